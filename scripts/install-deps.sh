@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building (run) or testing (test) needs, only
+# those missing, so that a fresh Debian 12 machine is set up by this alone.
+set -euo pipefail
+
+run_packages=(g++ cmake make pkg-config libsdl2-dev libfmt-dev libcli11-dev)
+test_packages=("${run_packages[@]}" libgtest-dev zlib1g-dev xvfb xauth xdotool faketime
+               imagemagick x11-utils g++-aarch64-linux-gnu qemu-user)
+
+case "${1:-}" in
+  run) wanted=("${run_packages[@]}") ;;
+  test) wanted=("${test_packages[@]}") ;;
+  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
+
+missing=()
+for package in "${wanted[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$package")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+echo "installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,41 @@
+#pragma once
+// The choice of arithmetic backend, made once at start-up.
+
+#include <string_view>
+#include <utility>
+
+#include "soft_arith.hpp"
+#if TALVO_HAVE_X87
+#include "x87_arith.hpp"
+#endif
+
+namespace talvo {
+
+enum class ArithKind { x87, soft };
+
+inline constexpr bool x87_available = TALVO_HAVE_X87 != 0;
+
+// The x87 unit where there is one, unless software is asked for.
+constexpr ArithKind choose_arith(bool software_requested) {
+  return x87_available && !software_requested ? ArithKind::x87 : ArithKind::soft;
+}
+
+constexpr std::string_view arith_name(ArithKind kind) {
+  return kind == ArithKind::x87 ? "x87" : "soft";
+}
+
+// Calls body with the backend of that kind; code inside is instantiated once per backend.
+// Asking for the x87 backend where there is none gives the software one.
+template <class Body>
+decltype(auto) with_arith(ArithKind kind, Body&& body) {
+#if TALVO_HAVE_X87
+  if (kind == ArithKind::x87) {
+    X87Arith m;
+    return std::forward<Body>(body)(m);
+  }
+#endif
+  SoftArith m;
+  return std::forward<Body>(body)(m);
+}
+
+}  // namespace talvo

@@ -1,0 +1,96 @@
+#pragma once
+// The program's spine: start-up, then figures for ever, each a run of points until
+// five minutes have passed or midnight has come, until a key ends the program.
+//
+// The driver reaches the screen, the clock and the keys only through `Services`,
+// chosen at compile time:
+//   set_screen_mode(std::int16_t), clear_screen(),
+//   set_palette_entry(std::int16_t attribute, std::int32_t colour),
+//   set_world_window(Real x1, Real y1, Real x2, Real y2),
+//   plot_point(Real x, Real y, std::int16_t attribute),
+//   seconds_since_midnight() -> Real,
+//   poll_key() -> a key string with empty(),
+//   [[noreturn]] end_program(),
+//   [[noreturn]] raise_error(RunTimeError, ErrorPlace).
+// Each display or clock operation raises its own run-time errors.
+
+#include <cstdint>
+
+#include "arith_model.hpp"
+#include "colouring.hpp"
+#include "orbit.hpp"
+#include "program_state.hpp"
+#include "random.hpp"
+#include "run_time_error.hpp"
+
+namespace talvo {
+
+namespace driver_constant {
+inline constexpr std::int16_t screen_mode = 8;
+inline constexpr Real figure_seconds = 300.0F;
+inline constexpr Real world_x1 = -30.0F, world_y1 = -15.0F, world_x2 = 30.0F, world_y2 = 15.0F;
+}  // namespace driver_constant
+
+// Ends the program with the run-time error of any fault raised since the last check.
+template <class Arith, class Services>
+void check_faults(Arith& m, Services& services, ErrorPlace where) {
+  if (const FaultFlags faults = m.take_faults(); faults != 0) {
+    services.raise_error(fault_error(faults), where);
+  }
+}
+
+template <class Services>
+void start_program(RandomState& random, Services& services) {
+  services.set_screen_mode(driver_constant::screen_mode);
+  services.clear_screen();
+  seed_random(random, static_cast<double>(services.seconds_since_midnight()));
+  for (std::int16_t attribute = 0; attribute < 16; ++attribute) {
+    services.set_palette_entry(attribute, palette_permutation[static_cast<std::size_t>(attribute)]);
+  }
+  services.set_world_window(driver_constant::world_x1, driver_constant::world_y1,
+                            driver_constant::world_x2, driver_constant::world_y2);
+}
+
+template <class Arith, class Services>
+void begin_figure(ProgramState& s, RandomState& random, Arith& m, Services& services) {
+  services.clear_screen();
+  start_figure(s, random, m);
+  check_faults(m, services, place::start_figure);
+  s.start_time = services.seconds_since_midnight();
+}
+
+// Both readings are taken and both comparisons made on every pass. The limit is the
+// unrounded extended sum; a reading below 300 means the first minutes after midnight.
+template <class Arith, class Services>
+bool figure_time_is_up(const ProgramState& s, Arith& m, Services& services) {
+  const Real r1 = services.seconds_since_midnight();
+  const bool e1 = m.less_than(m.load(s.start_time) + m.load(driver_constant::figure_seconds),
+                              m.load(r1));
+  const Real r2 = services.seconds_since_midnight();
+  const bool e2 = m.less_than(m.load(r2), m.load(driver_constant::figure_seconds));
+  return e1 | e2;
+}
+
+// Plots the current point, steps the map and polls once; ends the program on a key.
+template <class Arith, class Services>
+void draw_point(ProgramState& s, Arith& m, Services& services) {
+  const std::int16_t attribute = count_point(s);
+  services.plot_point(s.x, s.y, attribute);
+  map_step(s, m);
+  check_faults(m, services, place::map_step);
+  if (!services.poll_key().empty()) services.end_program();
+}
+
+// Never returns: the program ends through the services. The state is the caller's
+// so that it can be looked at once the program has ended.
+template <class Arith, class Services>
+[[noreturn]] void run_program(ProgramState& s, RandomState& random, Arith& m,
+                              Services& services) {
+  start_program(random, services);
+  for (;;) {
+    begin_figure(s, random, m, services);
+    while (!figure_time_is_up(s, m, services)) draw_point(s, m, services);
+  }
+}
+
+}  // namespace talvo

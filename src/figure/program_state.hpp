@@ -1,0 +1,23 @@
+#pragma once
+// The program's complete set of variables.
+
+#include <cstdint>
+
+#include "real.hpp"
+
+namespace talvo {
+
+struct ProgramState {
+  Real a = 0;                     // the figure's map parameter
+  Real b = 0;                     // the map's coefficient of y
+  Real c = 0;                     // 2 - 2a
+  Real x = 0;                     // current point, world x
+  Real y = 0;                     // current point, world y
+  Real w = 0;                     // F(x) for the current x
+  Real start_time = 0;            // clock reading when the figure started
+  std::uint64_t point_count = 0;  // points counted since start; never reset
+  Real x_old = 0;                 // x before the current step
+  Real x2 = 0;                    // x * x of the current step
+};
+
+}  // namespace talvo

@@ -1,0 +1,44 @@
+#pragma once
+// The numbered run-time errors that end the program with a report.
+
+#include <cstdint>
+#include <string_view>
+
+namespace talvo {
+
+enum class RunTimeError : std::int16_t {
+  illegal_function_call = 5,
+  overflow = 6,
+  division_by_zero = 11,
+};
+
+// The report's message for an error number; numbers without one are "Unprintable error".
+constexpr std::string_view error_message(std::int16_t number) {
+  switch (number) {
+    case 5: return "Illegal function call";
+    case 6: return "Overflow";
+    case 11: return "Division by zero";
+    default: return "Unprintable error";
+  }
+}
+
+// Identifies the call site that failed; shown in the report as XXXX:XXXX.
+struct ErrorPlace {
+  std::uint16_t segment;
+  std::uint16_t offset;
+  friend constexpr bool operator==(ErrorPlace, ErrorPlace) = default;
+};
+
+// One fixed place for every call that can fail, so a report always names the same
+// site for the same failure.
+namespace place {
+inline constexpr ErrorPlace set_screen_mode{0x0001, 0x0010};
+inline constexpr ErrorPlace set_palette_entry{0x0001, 0x0020};
+inline constexpr ErrorPlace set_world_window{0x0001, 0x0030};
+inline constexpr ErrorPlace clear_screen{0x0001, 0x0040};
+inline constexpr ErrorPlace plot_point{0x0001, 0x0050};
+inline constexpr ErrorPlace start_figure{0x0002, 0x0010};
+inline constexpr ErrorPlace map_step{0x0002, 0x0020};
+}  // namespace place
+
+}  // namespace talvo

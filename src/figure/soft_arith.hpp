@@ -1,0 +1,39 @@
+#pragma once
+// The software arithmetic backend: extended values computed in portable C++.
+
+#include <cstdint>
+#include <string_view>
+
+#include "soft_extended.hpp"
+
+namespace talvo {
+
+class SoftArith {
+ public:
+  using Extended = soft::Extended;
+  static constexpr std::string_view name = "soft";
+
+  static Extended load(Real a) { return soft::from_real(a); }
+  static Extended load(double a) { return soft::from_double(a); }
+  static Extended load(std::int32_t a) { return soft::from_int32(a); }
+
+  Real to_real(Extended a) { return soft::to_real(a, faults_); }
+  double to_double(Extended a) { return soft::to_double(a, faults_); }
+  std::int32_t to_int32(Extended a) { return soft::to_int32(a, faults_); }
+  bool less_than(Extended a, Extended b) {
+    faults_ |= a.faults | b.faults;
+    return soft::less_than(a, b);
+  }
+
+  // The faults raised since the last call, which clears them.
+  FaultFlags take_faults() {
+    const FaultFlags raised = faults_;
+    faults_ = 0;
+    return raised;
+  }
+
+ private:
+  FaultFlags faults_ = 0;
+};
+
+}  // namespace talvo
