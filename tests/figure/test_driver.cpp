@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <string>
+#include <vector>
+
+#include "backends.hpp"
+#include "driver.hpp"
+#include "fake_services.hpp"
+
+namespace talvo {
+namespace {
+
+using testing::ErrorRaised;
+using testing::FakeServices;
+using testing::ProgramEnded;
+using testing::ScriptExhausted;
+
+template <class Arith>
+class Driver : public ::testing::Test {
+ protected:
+  Arith m;
+  FakeServices services;
+  ProgramState s;
+  RandomState random;
+
+  // Runs until the program ends or the clock script runs out.
+  void run() {
+    try {
+      run_program(s, random, m, services);
+    } catch (const ProgramEnded&) {
+    } catch (const ScriptExhausted&) {
+    }
+  }
+  // The log from the first figure's start on, skipping the start-up.
+  std::vector<std::string> log_after_start_up() const {
+    const auto& log = services.log;
+    return {log.begin() + 20, log.end()};
+  }
+};
+TYPED_TEST_SUITE(Driver, testing::Backends, testing::BackendName);
+
+TYPED_TEST(Driver, StartsUpThenPlotsStepsAndEndsOnAKey) {
+  this->services.readings = {45296.78125F};
+  this->services.repeat_last = 10;
+  this->services.key_at_polls = {2};
+  this->run();
+
+  std::vector<std::string> expected = {"mode 8", "clear", "read 45296.78"};
+  const int colours[16] = {0, 8, 7, 15, 4, 12, 6, 14, 10, 2, 11, 3, 9, 1, 5, 13};
+  for (int attribute = 0; attribute < 16; ++attribute) {
+    expected.push_back(fmt::format("palette {} {}", attribute, colours[attribute]));
+  }
+  expected.insert(expected.end(),
+                  {"window -30 -15 30 15", "clear", "read 45296.78", "read 45296.78", "read 45296.78",
+                   "plot 0 12.1 1", "poll", "read 45296.78", "read 45296.78", "plot 12.097581 10.543701 2",
+                   "poll", "end"});
+  EXPECT_EQ(this->services.log, expected);
+  // The key ended the program after its point was plotted and the map stepped.
+  EXPECT_EQ(this->s.point_count, 2U);
+  EXPECT_EQ(real_bits(this->s.x), 0x41A8AEAFU);
+  EXPECT_EQ(this->random.value, 0x62A1C3U);
+}
+
+TYPED_TEST(Driver, AReadingEqualToTheLimitDoesNotEndAFigure) {
+  this->services.readings = {0x1p20F, 1000.0F, 1300.0F, 1300.0F, 1300.0078125F, 1300.0078125F,
+                             2000.0F};
+  this->run();
+  EXPECT_EQ(this->log_after_start_up(),
+            (std::vector<std::string>{"clear", "read 1000", "read 1300", "read 1300", "plot 0 12.1 1",
+                                      "poll", "read 1300.0078", "read 1300.0078", "clear",
+                                      "read 2000"}));
+}
+
+TYPED_TEST(Driver, FiguresStartedJustBeforeTheLastFiveMinutesEndAtTheirLimitOrAtMidnight) {
+  struct Case {
+    Real start_time;
+    Real last_point_reading;
+    Real ending_reading;
+  };
+  const Case cases[] = {
+      {86099.9765625F, 86399.9765625F, 86399.9921875F},  // 23:54:59.98 ends at 23:59:59.99
+      {86099.9921875F, 86399.9921875F, 0.0F},            // 23:54:59.99 runs to midnight
+  };
+  for (const Case& c : cases) {
+    this->services = FakeServices{};
+    this->s = ProgramState{};
+    this->services.readings = {1.0F,  c.start_time,         c.last_point_reading,
+                               c.last_point_reading, c.ending_reading, c.ending_reading};
+    this->run();
+    const auto log = this->log_after_start_up();
+    ASSERT_EQ(log.size(), 9U) << c.start_time;
+    EXPECT_EQ(log[4], "plot 0 12.1 1");
+    EXPECT_EQ(log[8], "clear");
+  }
+}
+
+TYPED_TEST(Driver, KeepsTheScreenBlankAndKeysWaitingUntilFiveMinutesPastMidnight) {
+  this->services.readings = {0.0F};
+  for (Real r : {0.0F, 0.01F, 150.0F, 299.989990234375F}) {
+    this->services.readings.insert(this->services.readings.end(), {r, r, r});
+  }
+  this->services.readings.insert(this->services.readings.end(), {300.0F, 300.0F, 300.0F});
+  this->services.key_at_polls = {1};
+  this->run();
+
+  EXPECT_EQ(this->services.count("plot"), 1U);
+  EXPECT_EQ(this->services.count("poll"), 1U);
+  EXPECT_EQ(this->services.count("clear"), 1U + 5U);
+  EXPECT_EQ(this->services.log.back(), "end");
+  // One draw for each of the five passes of the figure loop.
+  RandomState expected{0};
+  for (int i = 0; i < 5; ++i) advance_random(expected);
+  EXPECT_EQ(this->random.value, expected.value);
+}
+
+TYPED_TEST(Driver, CountsPointsAcrossFigures) {
+  this->services.readings = {5000.0F, 5000.0F};
+  this->services.readings.insert(this->services.readings.end(), 2000, 5000.0F);
+  this->services.readings.insert(this->services.readings.end(), 5, 9000.0F);
+  this->services.key_at_polls = {1001};
+  this->run();
+
+  EXPECT_EQ(this->s.point_count, 1001U);
+  const auto& log = this->services.log;
+  const auto last_plot = std::find_if(log.rbegin(), log.rend(),
+                                      [](const std::string& e) { return e.starts_with("plot"); });
+  EXPECT_EQ(*last_plot, "plot 0 12.1 9");  // first point of the second figure
+  EXPECT_EQ(this->services.count("plot 0 12.1"), 2U);
+}
+
+TYPED_TEST(Driver, AFaultInTheStepEndsTheProgramBeforeThePoll) {
+  this->s.b = 1.0F;
+  this->s.y = FLT_MAX;
+  this->s.w = FLT_MAX;
+  try {
+    draw_point(this->s, this->m, this->services);
+    FAIL() << "the overflow was not raised";
+  } catch (const ErrorRaised& raised) {
+    EXPECT_EQ(raised.error, RunTimeError::overflow);
+    EXPECT_EQ(raised.where, place::map_step);
+  }
+  EXPECT_EQ(this->services.count("poll"), 0U);
+  EXPECT_EQ(this->m.take_faults(), 0);
+}
+
+}  // namespace
+}  // namespace talvo

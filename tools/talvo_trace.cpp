@@ -1,0 +1,129 @@
+// Runs the figure generator without a screen and prints its numbers, so that the
+// figures can be checked on any machine.
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <regex>
+#include <string>
+
+#include "arith.hpp"
+#include "clock_reading.hpp"
+#include "orbit.hpp"
+
+namespace talvo {
+namespace {
+
+struct TimeOfDay {
+  int hour, minute, second, hundredths;
+};
+
+struct TraceOptions {
+  ArithKind arith = choose_arith(std::getenv("NO87") != nullptr);
+  TimeOfDay time{};
+  std::uint64_t figures = 1;
+  std::uint64_t points = 9;
+  std::uint64_t every = 1;
+};
+
+std::optional<TimeOfDay> parse_time(const std::string& text) {
+  static const std::regex format(R"(([01]\d|2[0-3]):([0-5]\d):([0-5]\d)(?:\.(\d\d))?)");
+  std::smatch match;
+  if (!std::regex_match(text, match, format)) return std::nullopt;
+  return TimeOfDay{std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3]),
+                   match[4].matched ? std::stoi(match[4]) : 0};
+}
+
+TimeOfDay local_time_now() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10'000'000)};
+}
+
+// A Real's exact decimal value, with as many digits as it needs.
+std::string exact_decimal(Real r) {
+  std::string text = fmt::format("{:.160f}", static_cast<double>(r));
+  text.erase(text.find_last_not_of('0') + 1);
+  if (text.back() == '.') text.pop_back();
+  return text == "-0" ? "0" : text;
+}
+
+template <class Arith>
+int trace(const TraceOptions& options, Arith& m) {
+  const TimeOfDay t = options.time;
+  const Real reading = clock_reading(t.hour, t.minute, t.second, t.hundredths, m);
+  fmt::print("reading {} 0x{:08X}\n", exact_decimal(reading), real_bits(reading));
+  RandomState random;
+  seed_random(random, static_cast<double>(reading));
+  fmt::print("seed 0x{:06X}\n", random.value);
+
+  ProgramState s;
+  for (std::uint64_t figure = 1; figure <= options.figures; ++figure) {
+    start_figure(s, random, m);
+    fmt::print("figure {} state 0x{:06X} a 0x{:08X} c 0x{:08X}\n", figure, random.value,
+               real_bits(s.a), real_bits(s.c));
+    for (std::uint64_t i = 0; i < options.points; ++i) {
+      if (i % options.every == 0 || i + 1 == options.points) {
+        fmt::print("point {} x 0x{:08X} y 0x{:08X} w 0x{:08X}\n", i, real_bits(s.x),
+                   real_bits(s.y), real_bits(s.w));
+      }
+      map_step(s, m);
+      if (const FaultFlags faults = m.take_faults(); faults != 0) {
+        fmt::print(stderr, "talvo-trace: run-time error {} after point {}\n",
+                   static_cast<int>(fault_error(faults)), i);
+        return 1;
+      }
+    }
+  }
+  return 0;
+}
+
+// Parses the command line; exits with status 2 after a one-line error and the usage.
+TraceOptions parse_options(int argc, char** argv) {
+  TraceOptions options;
+  options.time = local_time_now();
+  CLI::App app{"Prints the figures talvo draws for a start-up clock reading.", "talvo-trace"};
+  std::optional<std::string> arith, time;
+  app.add_option("--arith", arith, "arithmetic backend: x87 or soft")
+      ->check(CLI::IsMember({"x87", "soft"}));
+  app.add_option("--time", time, "time of day at start-up, HH:MM:SS.hh (default: now)");
+  app.add_option("--figures", options.figures, "number of figures (default 1)");
+  app.add_option("--points", options.points, "points per figure (default 9)");
+  app.add_option("--every", options.every, "print every K-th point, and the last (default 1)")
+      ->check(CLI::PositiveNumber);
+  const auto fail = [&](const std::string& message) {
+    fmt::print(stderr, "talvo-trace: {}\n{}", message, app.help());
+    std::exit(2);
+  };
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    fmt::print("{}", app.help());
+    std::exit(0);
+  } catch (const CLI::ParseError& error) {
+    fail(error.what());
+  }
+  if (time) {
+    const std::optional<TimeOfDay> parsed = parse_time(*time);
+    if (!parsed) fail("--time takes HH:MM:SS.hh, for example 12:34:56.78");
+    options.time = *parsed;
+  }
+  if (arith == "x87" && !x87_available) fail("--arith x87: this machine has no x87 unit");
+  if (arith) options.arith = *arith == "x87" ? ArithKind::x87 : ArithKind::soft;
+  return options;
+}
+
+}  // namespace
+}  // namespace talvo
+
+int main(int argc, char** argv) {
+  const talvo::TraceOptions options = talvo::parse_options(argc, argv);
+  return talvo::with_arith(options.arith, [&](auto& m) { return talvo::trace(options, m); });
+}
