@@ -1,45 +1,108 @@
 #pragma once
 // Extended arithmetic in portable C++: the same results, bit for bit, as the x87 unit
-// under the model of arith_model.hpp.
+// under the model of arith_model.hpp. The common case (normal operands) is inline;
+// zeros, denormals, infinities and NaNs take the out-of-line paths of
+// soft_extended.cpp.
 
+#include <bit>
 #include <cstdint>
 
 #include "arith_model.hpp"
 #include "real.hpp"
+#include "soft_format.hpp"
+#include "soft_ops.hpp"
+#include "soft_round.hpp"
 
 namespace talvo::soft {
 
-struct Extended {
-  std::uint64_t sig;       // significand, integer bit explicit (bit 63)
-  std::uint16_t sign_exp;  // sign in bit 15, biased exponent in bits 0-14
-  FaultFlags faults;       // faults raised in forming this value, its operands' included
-};
+// The cases the inline paths leave: some operand is not normal. `negate_b` makes
+// the sum a difference.
+Extended add_unusual(Extended a, Extended b, bool negate_b);
+Extended mul_unusual(Extended a, Extended b);
+Extended div_unusual(Extended a, Extended b);
+// Zeros, denormals, infinities and NaNs of a narrower format, and to it.
+template <class Format>
+Extended widen_unusual(typename Format::Value a);
+template <class Format>
+typename Format::Value narrow_unusual(Extended a, FaultFlags& faults);
 
-constexpr Extended from_bits(std::uint16_t sign_exp, std::uint64_t sig) {
-  return Extended{sig, sign_exp, 0};
+// Exact; the only fault is invalid for a signalling NaN, which is loaded quieted, as
+// the x87 unit does.
+template <class Format>
+constexpr Extended widen(typename Format::Value a) {
+  using Bits = typename Format::Bits;
+  const auto bits = std::bit_cast<Bits>(a);
+  const auto field = static_cast<std::int32_t>((bits >> Format::fraction_bits) & Format::max_field);
+  if (field == 0 || field == static_cast<std::int32_t>(Format::max_field)) [[unlikely]] {
+    return widen_unusual<Format>(a);
+  }
+  const std::uint64_t significand =
+      (bits & Format::fraction_mask) | (Bits{1} << Format::fraction_bits);
+  return ExtendedFormat::pack((bits >> Format::sign_shift) != 0, field + Format::min_exp - 1,
+                              significand << (64 - Format::precision), 0);
 }
 
-// Loading is exact and never faults.
-Extended from_real(Real a);
-Extended from_double(double a);
+// One direct rounding to the narrower format.
+template <class Format>
+constexpr typename Format::Value narrow(Extended a, FaultFlags& faults) {
+  faults |= a.faults;
+  const Unpacked z = unpack(a);
+  if (!is_normal(z)) [[unlikely]]
+    return narrow_unusual<Format>(a, faults);
+  return round_pack<Format>(z.sign, z.exp, u128(z.sig, 0), faults);
+}
+
+inline Extended from_real(Real a) { return widen<RealFormat>(a); }
+inline Extended from_double(double a) { return widen<DoubleFormat>(a); }
 Extended from_int32(std::int32_t a);
 
 // Each rounds once to 64 bits, to nearest, ties to even; the result carries the faults.
-Extended add(Extended a, Extended b);
-Extended sub(Extended a, Extended b);
-Extended mul(Extended a, Extended b);
-Extended div(Extended a, Extended b);
+inline Extended add(Extended a, Extended b) {
+  const Unpacked ua = unpack(a), ub = unpack(b);
+  if (!is_normal(ua) || !is_normal(ub)) [[unlikely]]
+    return add_unusual(a, b, false);
+  return add_signed(ua, ub, a.faults | b.faults);
+}
+
+inline Extended sub(Extended a, Extended b) {
+  const Unpacked ua = unpack(a), ub = unpack(b);
+  if (!is_normal(ua) || !is_normal(ub)) [[unlikely]]
+    return add_unusual(a, b, true);
+  return add_signed(ua, {!ub.sign, ub.exp, ub.sig}, a.faults | b.faults);
+}
+
+inline Extended mul(Extended a, Extended b) {
+  const Unpacked ua = unpack(a), ub = unpack(b);
+  if (!is_normal(ua) || !is_normal(ub)) [[unlikely]]
+    return mul_unusual(a, b);
+  return multiply(ua, ub, a.faults | b.faults);
+}
+
+inline Extended div(Extended a, Extended b) {
+  const Unpacked ua = unpack(a), ub = unpack(b);
+  if (!is_normal(ua) || !is_normal(ub)) [[unlikely]]
+    return div_unusual(a, b);
+  return divide(ua, ub, a.faults | b.faults);
+}
 
 // Each rounds once, directly, to the narrower format; faults (the value's own and
 // any raised here) are or-ed into `faults`.
-Real to_real(Extended a, FaultFlags& faults);
-double to_double(Extended a, FaultFlags& faults);
+inline Real to_real(Extended a, FaultFlags& faults) { return narrow<RealFormat>(a, faults); }
+inline double to_double(Extended a, FaultFlags& faults) { return narrow<DoubleFormat>(a, faults); }
 // Rounds to nearest, ties to even; outside the 32-bit range, NaN or infinity:
 // invalid, and the result is INT32_MIN as the x87 unit gives.
 std::int32_t to_int32(Extended a, FaultFlags& faults);
 
 // Exact strict comparison; false whenever either operand is a NaN.
-bool less_than(Extended a, Extended b);
+constexpr bool less_than(Extended a, Extended b) {
+  const Unpacked ua = unpack(a), ub = unpack(b);
+  if (is_nan(ua) || is_nan(ub)) return false;
+  if (ua.sign != ub.sign) return ua.sign && !(is_zero(ua) && is_zero(ub));
+  const auto magnitude_below = [](Unpacked x, Unpacked y) {
+    return x.exp < y.exp || (x.exp == y.exp && x.sig < y.sig);
+  };
+  return ua.sign ? magnitude_below(ub, ua) : magnitude_below(ua, ub);
+}
 
 inline Extended operator+(Extended a, Extended b) { return add(a, b); }
 inline Extended operator-(Extended a, Extended b) { return sub(a, b); }

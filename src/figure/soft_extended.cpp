@@ -1,0 +1,171 @@
+// The cases of the software arithmetic that the inline paths leave: zeros,
+// denormals, infinities and NaNs, and the conversions to and from integers.
+
+#include "soft_extended.hpp"
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+
+namespace talvo::soft {
+namespace {
+
+constexpr std::uint16_t sign_field(bool sign) { return sign ? 0x8000 : 0; }
+
+constexpr Extended pack_fields(Unpacked z, FaultFlags faults) {
+  return Extended{z.sig, static_cast<std::uint16_t>(sign_field(z.sign) | z.exp), faults};
+}
+
+constexpr Extended zero(bool sign, FaultFlags faults) { return pack_fields({sign, 0, 0}, faults); }
+
+constexpr Extended infinity(bool sign, FaultFlags faults) {
+  return pack_fields({sign, extended_max_exponent, integer_bit}, faults);
+}
+
+// The x87 unit's answer to an invalid operation: the negative quiet NaN with the
+// smallest payload.
+constexpr Extended default_nan(FaultFlags faults) {
+  return pack_fields({true, extended_max_exponent, integer_bit | quiet_bit},
+                     faults | fault_invalid);
+}
+
+constexpr bool is_signaling(Unpacked a) { return is_nan(a) && (a.sig & quiet_bit) == 0; }
+
+// A denormal operand gets its integer bit at bit 63 and an exponent of 0 or less.
+constexpr Unpacked normalize(Unpacked a) {
+  if (a.exp != 0) return a;
+  const int shift = std::countl_zero(a.sig);
+  return {a.sign, 1 - shift, a.sig << shift};
+}
+
+// The NaN operand the x87 unit passes on: a quiet one rather than a signalling one,
+// else the one with the larger significand, else the positive one.
+constexpr Extended chosen_nan(Extended a, Extended b) {
+  const Unpacked ua = unpack(a), ub = unpack(b);
+  if (!is_nan(ub)) return a;
+  if (!is_nan(ua)) return b;
+  if (is_signaling(ua) != is_signaling(ub)) return is_signaling(ua) ? b : a;
+  if (a.sig != b.sig) return a.sig > b.sig ? a : b;
+  return ua.sign ? b : a;
+}
+
+// Some operand is a NaN: it comes back quieted; a signalling one is invalid.
+constexpr Extended propagate_nan(Extended a, Extended b) {
+  const bool signaling = is_signaling(unpack(a)) || is_signaling(unpack(b));
+  const Extended z = chosen_nan(a, b);
+  const auto faults =
+      static_cast<FaultFlags>(a.faults | b.faults | (signaling ? fault_invalid : 0));
+  return Extended{z.sig | quiet_bit, z.sign_exp, faults};
+}
+
+}  // namespace
+
+Extended add_unusual(Extended a, Extended b, bool negate_b) {
+  const FaultFlags faults = a.faults | b.faults;
+  const Unpacked ua = unpack(a);
+  Unpacked ub = unpack(b);
+  if (is_nan(ua) || is_nan(ub)) return propagate_nan(a, b);
+  ub.sign = ub.sign != negate_b;
+  if (is_infinity(ua)) {
+    return is_infinity(ub) && ua.sign != ub.sign ? default_nan(faults) : pack_fields(ua, faults);
+  }
+  if (is_infinity(ub)) return pack_fields(ub, faults);
+  if (is_zero(ub)) return is_zero(ua) ? zero(ua.sign && ub.sign, faults) : pack_fields(ua, faults);
+  if (is_zero(ua)) return pack_fields(ub, faults);
+  return add_signed(normalize(ua), normalize(ub), faults);
+}
+
+Extended mul_unusual(Extended a, Extended b) {
+  const FaultFlags faults = a.faults | b.faults;
+  const Unpacked ua = unpack(a), ub = unpack(b);
+  if (is_nan(ua) || is_nan(ub)) return propagate_nan(a, b);
+  const bool sign = ua.sign != ub.sign;
+  if (is_infinity(ua) || is_infinity(ub)) {
+    return is_zero(ua) || is_zero(ub) ? default_nan(faults) : infinity(sign, faults);
+  }
+  if (is_zero(ua) || is_zero(ub)) return zero(sign, faults);
+  return multiply(normalize(ua), normalize(ub), faults);
+}
+
+Extended div_unusual(Extended a, Extended b) {
+  const FaultFlags faults = a.faults | b.faults;
+  const Unpacked ua = unpack(a), ub = unpack(b);
+  if (is_nan(ua) || is_nan(ub)) return propagate_nan(a, b);
+  const bool sign = ua.sign != ub.sign;
+  if (is_infinity(ua)) return is_infinity(ub) ? default_nan(faults) : infinity(sign, faults);
+  if (is_infinity(ub)) return zero(sign, faults);
+  if (is_zero(ub)) {
+    return is_zero(ua) ? default_nan(faults) : infinity(sign, faults | fault_division_by_zero);
+  }
+  if (is_zero(ua)) return zero(sign, faults);
+  return divide(normalize(ua), normalize(ub), faults);
+}
+
+template <class Format>
+Extended widen_unusual(typename Format::Value a) {
+  const auto bits = std::bit_cast<typename Format::Bits>(a);
+  const bool sign = (bits >> Format::sign_shift) != 0;
+  const std::uint64_t sig = std::uint64_t{bits & Format::fraction_mask} << (64 - Format::precision);
+  if (((bits >> Format::fraction_bits) & Format::max_field) == 0) {
+    if (sig == 0) return zero(sign, 0);
+    const int shift = std::countl_zero(sig);
+    return ExtendedFormat::pack(sign, Format::min_exp - shift, sig << shift, 0);
+  }
+  const Unpacked z{sign, extended_max_exponent, integer_bit | sig};
+  if (!is_nan(z)) return pack_fields(z, 0);
+  return pack_fields({sign, z.exp, z.sig | quiet_bit}, is_signaling(z) ? fault_invalid : 0);
+}
+
+template <class Format>
+typename Format::Value narrow_unusual(Extended a, FaultFlags& faults) {
+  const Unpacked z = unpack(a);
+  if (is_nan(z)) {
+    if (is_signaling(z)) faults |= fault_invalid;
+    return Format::pack(z.sign, Format::max_exp + 1, z.sig | quiet_bit, faults);
+  }
+  if (is_infinity(z)) return Format::pack(z.sign, Format::max_exp + 1, integer_bit, faults);
+  if (is_zero(z)) return Format::pack(z.sign, Format::min_exp, 0, faults);
+  const Unpacked n = normalize(z);
+  return round_pack<Format>(n.sign, n.exp, u128(n.sig, 0), faults);
+}
+
+template Extended widen_unusual<RealFormat>(Real a);
+template Extended widen_unusual<DoubleFormat>(double a);
+template Real narrow_unusual<RealFormat>(Extended a, FaultFlags& faults);
+template double narrow_unusual<DoubleFormat>(Extended a, FaultFlags& faults);
+
+Extended from_int32(std::int32_t a) {
+  if (a == 0) return zero(false, 0);
+  const bool sign = a < 0;
+  const auto bits = static_cast<std::uint32_t>(a);
+  const std::uint64_t magnitude = sign ? 0U - bits : bits;
+  const int shift = std::countl_zero(magnitude);
+  return ExtendedFormat::pack(sign, extended_exponent_bias + 63 - shift, magnitude << shift, 0);
+}
+
+// The integer part ends up in the high half of a fixed-point value, the fraction in
+// the low half (with a sticky bit), and is rounded to nearest, ties to even.
+std::int32_t to_int32(Extended a, FaultFlags& faults) {
+  constexpr std::int32_t invalid_result = std::numeric_limits<std::int32_t>::min();
+  constexpr std::uint64_t largest_magnitude = std::uint64_t{1} << 31;
+  constexpr std::uint64_t half = std::uint64_t{1} << 63;
+  faults |= a.faults;
+  const Unpacked z = unpack(a);
+  const std::int32_t power = z.exp - extended_exponent_bias;
+  if (z.exp == extended_max_exponent || power > 31) {
+    faults |= fault_invalid;
+    return invalid_result;
+  }
+  const U128 fixed = shift_right_jam(u128(z.sig, 0), 63 - power);
+  const std::uint64_t whole = high_half(fixed), fraction = low_half(fixed);
+  const bool round_up = fraction > half || (fraction == half && (whole & 1) != 0);
+  const std::uint64_t magnitude = whole + (round_up ? 1 : 0);
+  if (magnitude > largest_magnitude - (z.sign ? 0 : 1)) {
+    faults |= fault_invalid;
+    return invalid_result;
+  }
+  const auto value = static_cast<std::int64_t>(magnitude);
+  return static_cast<std::int32_t>(z.sign ? -value : value);
+}
+
+}  // namespace talvo::soft

@@ -1,0 +1,70 @@
+#pragma once
+// The arithmetic of normalised, finite, non-zero operands: exact results with room
+// for the bits below the last place, handed to the one rounding.
+
+#include <cstdint>
+#include <utility>
+
+#include "arith_model.hpp"
+#include "soft_bits.hpp"
+#include "soft_format.hpp"
+#include "soft_round.hpp"
+
+namespace talvo::soft {
+
+// Each operand significand sits at bits 126-63, one bit of headroom above for a
+// carry and 63 below for the bits of the smaller operand shifted out.
+constexpr U128 with_headroom(std::uint64_t sig) { return u128(sig, 0) >> 1; }
+
+// |a| + |b|, with the sign both share.
+constexpr Extended add_magnitudes(Unpacked a, Unpacked b, FaultFlags faults) {
+  if (a.exp < b.exp) std::swap(a, b);
+  const U128 sum = with_headroom(a.sig) + shift_right_jam(with_headroom(b.sig), a.exp - b.exp);
+  return normalize_round_pack<ExtendedFormat>(a.sign, a.exp + 1, sum, faults);
+}
+
+// The signs differ: the larger magnitude less the smaller, with the larger's sign.
+// Exact cancellation gives +0. A difference that cancels many bits comes from
+// exponents at most one apart, so nothing was shifted out below it.
+constexpr Extended sub_magnitudes(Unpacked a, Unpacked b, FaultFlags faults) {
+  if (a.exp < b.exp || (a.exp == b.exp && a.sig < b.sig)) std::swap(a, b);
+  if (a.exp == b.exp && a.sig == b.sig) return ExtendedFormat::pack(false, 1, 0, faults);
+  const U128 difference =
+      with_headroom(a.sig) - shift_right_jam(with_headroom(b.sig), a.exp - b.exp);
+  return normalize_round_pack<ExtendedFormat>(a.sign, a.exp + 1, difference, faults);
+}
+
+// Both operands carry the sign they enter the sum with.
+constexpr Extended add_signed(Unpacked a, Unpacked b, FaultFlags faults) {
+  return a.sign == b.sign ? add_magnitudes(a, b, faults) : sub_magnitudes(a, b, faults);
+}
+
+// The 128-bit product is exact; its top bit is bit 127 or bit 126.
+constexpr Extended multiply(Unpacked a, Unpacked b, FaultFlags faults) {
+  const U128 product = static_cast<U128>(a.sig) * b.sig;
+  return normalize_round_pack<ExtendedFormat>(
+      a.sign != b.sign, a.exp + b.exp - extended_exponent_bias + 1, product, faults);
+}
+
+// The bits below a quotient from the remainder: enough for rounding to tell below,
+// at and above the half-way point, and whether anything was left over at all.
+constexpr std::uint64_t bits_below_quotient(std::uint64_t remainder, std::uint64_t divisor) {
+  constexpr std::uint64_t half = std::uint64_t{1} << 63;
+  if (remainder == 0) return 0;
+  const std::uint64_t rest = divisor - remainder;
+  if (remainder < rest) return 1;
+  return remainder == rest ? half : half | 1;
+}
+
+// The dividend is placed so that the 64-bit quotient has its top bit set.
+constexpr Extended divide(Unpacked a, Unpacked b, FaultFlags faults) {
+  const bool smaller = a.sig < b.sig;
+  const U128 dividend = u128(a.sig, 0) >> (smaller ? 0 : 1);
+  const auto quotient = static_cast<std::uint64_t>(dividend / b.sig);
+  const std::uint64_t remainder = low_half(dividend) - quotient * b.sig;
+  const std::int32_t exp = a.exp - b.exp + extended_exponent_bias - (smaller ? 1 : 0);
+  return round_pack<ExtendedFormat>(a.sign != b.sign, exp,
+                                    u128(quotient, bits_below_quotient(remainder, b.sig)), faults);
+}
+
+}  // namespace talvo::soft
