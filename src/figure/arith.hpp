@@ -27,7 +27,7 @@ constexpr std::string_view arith_name(ArithKind kind) {
 // Calls body with the backend of that kind; code inside is instantiated once per backend.
 // Asking for the x87 backend where there is none gives the software one.
 template <class Body>
-decltype(auto) with_arith(ArithKind kind, Body&& body) {
+decltype(auto) with_arith([[maybe_unused]] ArithKind kind, Body&& body) {
 #if TALVO_HAVE_X87
   if (kind == ArithKind::x87) {
     X87Arith m;
