@@ -1,0 +1,37 @@
+#pragma once
+// The sixteen displayable colours and the picture as 32-bit pixels.
+
+#include <cstdint>
+#include <span>
+
+#include "frame.hpp"
+
+namespace talvo {
+
+struct Rgb {
+  std::uint8_t red, green, blue;
+  friend constexpr bool operator==(Rgb, Rgb) = default;
+};
+
+// The RGBI colour of a colour number 0-15: bits I, R, G, B (8, 4, 2, 1); a set colour
+// bit gives 2/3 of full, the I bit adds 1/3; number 6 has its green at 1/3 (brown).
+constexpr Rgb rgbi_colour(std::uint8_t number) {
+  const bool intense = (number & 8) != 0;
+  const auto level = [intense](bool on) {
+    return static_cast<std::uint8_t>((on ? 170 : 0) + (intense ? 85 : 0));
+  };
+  const Rgb colour{level((number & 4) != 0), level((number & 2) != 0), level((number & 1) != 0)};
+  return number == 6 ? Rgb{colour.red, 85, colour.blue} : colour;
+}
+
+// 0xAARRGGBB with full alpha.
+constexpr std::uint32_t argb(Rgb colour) {
+  return 0xFF000000U | static_cast<std::uint32_t>(colour.red) << 16 |
+         static_cast<std::uint32_t>(colour.green) << 8 | colour.blue;
+}
+
+// Every pixel of the frame as the colour its attribute's palette entry holds now.
+void render_argb(const Frame& frame, const Palette& palette,
+                 std::span<std::uint32_t, frame_pixels> out);
+
+}  // namespace talvo

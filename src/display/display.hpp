@@ -1,0 +1,123 @@
+#pragma once
+// The display services: the graphics screen's frame and palette, the world window,
+// and plotting a point, with the pixel arithmetic done on the backend in force.
+// Failures come back as the run-time error for the caller to raise.
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include "arith_model.hpp"
+#include "frame.hpp"
+#include "real.hpp"
+#include "run_time_error.hpp"
+#include "world_window.hpp"
+
+namespace talvo {
+
+// The one mode the program asks for: 640 x 200 in 16 colours.
+inline constexpr std::int16_t graphics_screen_mode = 8;
+
+using DisplayResult = std::optional<RunTimeError>;
+
+template <class Arith>
+class Display {
+ public:
+  explicit Display(Arith& m) : m_(m) {}
+
+  // Mode 8 gives a screen of attribute 0 everywhere and the identity palette; any
+  // other mode is error 5. The world window stays as it is.
+  DisplayResult set_screen_mode(std::int16_t mode) {
+    if (mode != graphics_screen_mode) return RunTimeError::illegal_function_call;
+    screen_set_ = true;
+    frame_.clear();
+    palette_.reset();
+    return std::nullopt;
+  }
+
+  // Every pixel attribute 0; the palette and the world window stay as they are.
+  void clear_screen() { frame_.clear(); }
+
+  // Error 5 unless the attribute's low 8 bits are at most 15 and the colour is
+  // 0-15; colour -1 leaves the entry as it is.
+  DisplayResult set_palette_entry(std::int16_t attribute, std::int32_t colour) {
+    const std::uint8_t entry = low_byte(attribute);
+    if (entry > max_attribute || colour < -1 || colour > max_attribute) {
+      return RunTimeError::illegal_function_call;
+    }
+    if (colour != -1) palette_.set(entry, static_cast<std::uint8_t>(colour));
+    return std::nullopt;
+  }
+
+  // Corners in either order; equal corners, or no screen yet, are error 5.
+  DisplayResult set_world_window(Real x1, Real y1, Real x2, Real y2) {
+    if (!screen_set_ || x1 == x2 || y1 == y2) return RunTimeError::illegal_function_call;
+    window_.x_min = std::min(x1, x2);
+    window_.x_max = std::max(x1, x2);
+    window_.y_min = std::min(y1, y2);
+    window_.y_max = std::max(y1, y2);
+    // The last column and row, not the counts: x_max lands on 639, y_min on 199.
+    window_.scale_x = scale(frame_width - 1, window_.x_min, window_.x_max);
+    window_.scale_y = scale(frame_height - 1, window_.y_min, window_.y_max);
+    window_.active = true;
+    return std::nullopt;
+  }
+
+  // Sets the pixel the point maps to, if it is on the screen; an attribute above 15
+  // is drawn as 15. Error 5 before a screen is set, error 6 for a position outside
+  // the 32-bit range. Called once per point: no allocation, nothing deferred.
+  DisplayResult plot_point(Real x, Real y, std::int16_t attribute) {
+    if (!screen_set_) return RunTimeError::illegal_function_call;
+    const Pixel pixel = pixel_of(x, y);
+    if (const FaultFlags faults = m_.take_faults(); faults != 0) return fault_error(faults);
+    if (on_screen(pixel)) {
+      frame_.set(pixel.column, pixel.row, std::min(low_byte(attribute), max_attribute));
+    }
+    return std::nullopt;
+  }
+
+  const Frame& frame() const { return frame_; }
+  // For text drawn straight onto the screen, such as the error report.
+  Frame& frame() { return frame_; }
+  const Palette& palette() const { return palette_; }
+  const WorldWindow& window() const { return window_; }
+
+ private:
+  // Pixel positions are signed 16-bit numbers, as on the original screen.
+  struct Pixel {
+    std::int16_t column, row;
+  };
+
+  static constexpr std::uint8_t low_byte(std::int16_t value) {
+    return static_cast<std::uint8_t>(value);
+  }
+  static constexpr bool on_screen(Pixel pixel) {
+    return pixel.column >= 0 && pixel.column < frame_width && pixel.row >= 0 &&
+           pixel.row < frame_height;
+  }
+
+  double scale(std::int32_t last_pixel, double low, double high) {
+    return m_.to_double(m_.load(last_pixel) / (m_.load(high) - m_.load(low)));
+  }
+
+  // Rounded to the nearest 32-bit integer, ties to even, then cut to 16 bits, two's
+  // complement, so that a far point may wrap onto the screen. Without a window the
+  // world coordinates are the pixel position.
+  Pixel pixel_of(Real x, Real y) {
+    if (!window_.active) return {cut(m_.to_int32(m_.load(x))), cut(m_.to_int32(m_.load(y)))};
+    const auto column = (m_.load(x) - m_.load(window_.x_min)) * m_.load(window_.scale_x);
+    const auto row = (m_.load(window_.y_max) - m_.load(y)) * m_.load(window_.scale_y);
+    return {cut(m_.to_int32(column)), cut(m_.to_int32(row))};
+  }
+  static constexpr std::int16_t cut(std::int32_t position) {
+    return static_cast<std::int16_t>(position);
+  }
+
+  Arith& m_;
+  bool screen_set_ = false;
+  Frame frame_;
+  Palette palette_;
+  WorldWindow window_;
+};
+
+}  // namespace talvo
