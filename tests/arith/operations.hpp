@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ostream>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -61,10 +63,15 @@ constexpr Signature signature(Operation op) {
   return {"from_int32", 1, Type::int32, Type::extended};
 }
 
+void PrintTo(Operation op, std::ostream* out);
+
 struct Outcome {
   Bits result;
   FaultFlags faults;
 };
+
+// A failed case in hex: the operation, its operands, what was expected and what came.
+std::string describe(const Signature& sig, Bits a, Bits b, Outcome expected, Outcome got);
 
 // The bits in and out of a backend's extended type: the software value's fields, or
 // the first ten bytes of the x87 unit's long double.

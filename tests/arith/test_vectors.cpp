@@ -61,13 +61,6 @@ bool matches(const Signature& sig, const Line& line, const Outcome& got) {
   return same_result && got.faults == line.faults;
 }
 
-std::string describe(const Signature& sig, const Line& line, const Outcome& got) {
-  const std::string b = sig.operand_count == 2 ? fmt::format(" {}", hex(sig.operand, line.b)) : "";
-  return fmt::format("{} {}{}: expected {} flags {:02X}, got {} flags {:02X}", sig.name,
-                     hex(sig.operand, line.a), b, hex(sig.result, line.result), line.faults,
-                     hex(sig.result, got.result), got.faults);
-}
-
 class Vectors : public ::testing::TestWithParam<std::tuple<VectorSet, ArithKind>> {};
 
 TEST_P(Vectors, EveryLineWithFiniteOperandsGivesItsResultAndFlags) {
@@ -82,7 +75,9 @@ TEST_P(Vectors, EveryLineWithFiniteOperandsGivesItsResultAndFlags) {
       if (!is_finite(sig.operand, line.a) || !is_finite(sig.operand, line.b)) continue;
       const Outcome got = evaluate(m, set.op, line.a, line.b);
       ++checked;
-      if (!matches(sig, line, got) && ++mismatches <= 10) ADD_FAILURE() << describe(sig, line, got);
+      if (!matches(sig, line, got) && ++mismatches <= 10) {
+        ADD_FAILURE() << describe(sig, line.a, line.b, {line.result, line.faults}, got);
+      }
     }
   });
   EXPECT_EQ(mismatches, 0) << "of " << checked << " lines";
