@@ -28,7 +28,8 @@ class Screen {
 
   Screen(Screen&&) noexcept;
   Screen& operator=(Screen&&) noexcept;
-  // Closes the window and stops SDL's video, which gives the desktop back as it was.
+  // Closes the window and stops SDL's video, which gives the desktop back as it was;
+  // SDL itself is shut down too when no other part of it is still in use.
   ~Screen();
 
   // Shows the frame through the palette now. Never waits for the display's refresh.

@@ -77,6 +77,7 @@ constexpr GlyphArt glyph_art[] = {
     {':', {0b00000, 0b01100, 0b01100, 0b00000, 0b01100, 0b01100, 0b00000, 0b00000}},
 };
 
+// Puts the five-pixel rows of the art into cell columns 1 to 5.
 constexpr int art_shift = 2;
 
 void draw_cell(Frame& frame, int top, int left, const Glyph& cell, std::uint8_t attribute) {
