@@ -1,0 +1,36 @@
+// The program: start-up, then the driver on the real services until they end it.
+
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <new>
+#include <system_error>
+
+#include "arith.hpp"
+#include "driver.hpp"
+#include "real_services.hpp"
+#include "standard_streams.hpp"
+#include "startup.hpp"
+
+int main(int argc, char** argv) {
+  using namespace talvo;
+  if (const auto status = answer_command_line(argc, argv)) return *status;
+  try {
+    SignalWatch signals;
+    const Terminals terminals = Terminals::of_this_process();
+    const No87Request no87 = no87_request(std::getenv("NO87"));
+    write_standard_output(no87.notice);
+    // Never returns: the services end the program, normally or with an error report.
+    with_arith(choose_arith(no87.software), [&](auto& m) {
+      RealServices services(m, signals, terminals);
+      ProgramState state;
+      RandomState random;
+      run_program(state, random, m, services);
+    });
+  } catch (const std::bad_alloc&) {
+    write_standard_output("\r\nOut of memory\r\n");
+  } catch (const std::system_error& failure) {
+    fmt::print(stderr, "talvo: {}\n", failure.what());
+  }
+  return 1;  // start-up failed
+}

@@ -1,0 +1,136 @@
+#include "platform.hpp"
+
+#include <fmt/format.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "error_report.hpp"
+#include "kept_float_environment.hpp"
+#include "window_events.hpp"
+
+namespace talvo {
+namespace {
+
+// A reading costs nanoseconds and a look at the monotonic clock some tens, so it is
+// looked at once in a while; the window's events are pumped well within 10 ms.
+constexpr unsigned readings_between_looks = 64;
+constexpr std::uint64_t pump_interval_ns = 5'000'000;
+constexpr int input_wait_ms = 10;
+constexpr std::uint64_t pause_before_key_wait_ns = 200'000'000;
+constexpr int exit_after_error = 1;
+
+std::uint64_t monotonic_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000U +
+         static_cast<std::uint64_t>(now.tv_nsec);
+}
+
+}  // namespace
+
+Platform::Platform(Frame& frame, const Palette& palette, SignalWatch& signals, Terminals terminals)
+    : frame_(frame), palette_(palette), signals_(signals), terminals_(terminals) {}
+
+void Platform::open_screen() {
+  if (screen_) return;
+  keep_signals_from_window_system();
+  std::string reason;
+  {
+    const KeptFloatEnvironment kept;
+    screen_ = Screen::open(reason);
+  }
+  if (!screen_) {
+    fmt::print(stderr, "talvo: cannot open the screen: {}\n", reason);
+    report_error(static_cast<std::int16_t>(RunTimeError::illegal_function_call),
+                 place::set_screen_mode);
+  }
+}
+
+void Platform::end() {
+  screen_.reset();  // the window system goes with it
+  terminal_keys_.restore();
+  signals_.restore();
+  std::fflush(stdout);
+  std::exit(exit_status_);
+}
+
+void Platform::report_error(std::int16_t number, ErrorPlace where) {
+  exit_status_ = exit_after_error;
+  show(error_report(number, where));
+  if (terminals_.both()) {
+    show(return_prompt);
+    await_keystroke();
+    show(after_prompt);
+  }
+  end();
+}
+
+void Platform::look_at_time() {
+  readings_until_look_ = readings_between_looks;
+  const std::uint64_t now = monotonic_ns();
+  if (now - last_pump_ns_ >= pump_interval_ns) pump(now);
+}
+
+void Platform::pump(std::uint64_t now_ns) {
+  last_pump_ns_ = now_ns;
+  if (signals_.end_requested()) end();
+  if (!screen_) return;
+  const KeptFloatEnvironment kept;
+  if (pump_window_events(keyboard_) == WindowRequest::close) end();
+  screen_->refresh_if_due(now_ns, frame_, palette_);
+}
+
+KeyString Platform::read_input_key() {
+  const InputByte input = next_input_byte();
+  if (input.outcome == InputByte::Outcome::end_of_input) end();
+  return KeyString(input.byte);
+}
+
+// Waits with the window alive; with no window there is nothing to keep up.
+InputByte Platform::next_input_byte() {
+  const int timeout_ms = screen_ ? input_wait_ms : -1;
+  for (;;) {
+    pump(monotonic_ns());
+    const InputByte input = read_standard_input(timeout_ms, signals_.descriptor());
+    if (input.outcome != InputByte::Outcome::nothing_yet) return input;
+  }
+}
+
+void Platform::show(std::string_view text) {
+  write_standard_output(text);
+  if (!screen_) return;
+  console_.write(frame_, text);
+  const KeptFloatEnvironment kept;
+  screen_->present(frame_, palette_);
+}
+
+// Keys typed before the prompt could be read do not count.
+void Platform::await_keystroke() {
+  if (!screen_) terminal_keys_.begin();
+  const std::uint64_t start = monotonic_ns();
+  idle_until([start](std::uint64_t now) { return now - start >= pause_before_key_wait_ns; });
+  keyboard_.discard_waiting();
+  terminal_keys_.discard_typed();
+  if (screen_) {
+    idle_until([this](std::uint64_t) { return keyboard_.has_waiting(); });
+  } else {
+    next_input_byte();
+  }
+  terminal_keys_.restore();
+}
+
+template <class Done>
+void Platform::idle_until(Done done) {
+  for (;;) {
+    const std::uint64_t now = monotonic_ns();
+    pump(now);
+    if (done(now)) return;
+    signals_.wait(input_wait_ms);
+  }
+}
+
+}  // namespace talvo

@@ -1,0 +1,78 @@
+#pragma once
+// Everything the program meets outside its own computing, apart from the clock: the
+// window, the keys, standard input and output, the end signals and the end itself.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "frame.hpp"
+#include "key_string.hpp"
+#include "keyboard.hpp"
+#include "run_time_error.hpp"
+#include "screen.hpp"
+#include "screen_console.hpp"
+#include "signal_watch.hpp"
+#include "standard_streams.hpp"
+
+namespace talvo {
+
+class Platform {
+ public:
+  // Shows `frame` through `palette` once the screen is open; both must outlive it.
+  Platform(Frame& frame, const Palette& palette, SignalWatch& signals, Terminals terminals);
+
+  // Opens the window. When none can be opened, ends with error 5 at the screen mode
+  // call, after a line with the window system's reason on standard error.
+  void open_screen();
+
+  // Called at every clock reading. Every so many readings it looks at the monotonic
+  // clock, and once a few milliseconds have passed the window's events are pumped,
+  // the picture refreshed if due and the end signals looked at.
+  void pump_if_due() {
+    if (--readings_until_look_ == 0) [[unlikely]]
+      look_at_time();
+  }
+
+  // The key string of the oldest waiting keystroke, or empty; never waits while
+  // standard input is a terminal. Otherwise one byte of standard input, waited for
+  // with the window kept alive; its end ends the program.
+  KeyString poll_key() {
+    if (!terminals_.input) [[unlikely]]
+      return read_input_key();
+    return keyboard_.poll();
+  }
+
+  // Closes the window, puts back what start-up changed and exits: status 0, or 1
+  // once an error has been reported. Never returns.
+  [[noreturn]] void end();
+
+  // Writes the report, and the prompt and its wait for a key when both standard
+  // input and output are terminals, then ends. Never returns.
+  [[noreturn]] void report_error(std::int16_t number, ErrorPlace where);
+
+ private:
+  void look_at_time();
+  void pump(std::uint64_t now_ns);
+  KeyString read_input_key();
+  InputByte next_input_byte();
+  void show(std::string_view text);
+  void await_keystroke();
+  // Keeps the window alive, waking every few milliseconds, until done(now_ns) holds.
+  template <class Done>
+  void idle_until(Done done);
+
+  Frame& frame_;
+  const Palette& palette_;
+  SignalWatch& signals_;
+  const Terminals terminals_;
+  std::optional<Screen> screen_;
+  Keyboard keyboard_;
+  ScreenConsole console_;
+  TerminalKeys terminal_keys_;
+  unsigned readings_until_look_ = 1;
+  std::uint64_t last_pump_ns_ = 0;
+  int exit_status_ = 0;
+};
+
+}  // namespace talvo

@@ -1,0 +1,56 @@
+#include "standard_streams.hpp"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+namespace talvo {
+
+Terminals Terminals::of_this_process() {
+  return {isatty(STDIN_FILENO) == 1, isatty(STDOUT_FILENO) == 1};
+}
+
+void write_standard_output(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+InputByte read_standard_input(int timeout_ms, int wake_descriptor) {
+  std::array<pollfd, 2> watch{pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{wake_descriptor, POLLIN, 0}};
+  if (poll(watch.data(), watch.size(), timeout_ms) <= 0 || watch[0].revents == 0) {
+    return {InputByte::Outcome::nothing_yet};
+  }
+  std::uint8_t byte = 0;
+  const ssize_t got = read(STDIN_FILENO, &byte, 1);
+  if (got == 1) return {InputByte::Outcome::byte, byte};
+  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return {InputByte::Outcome::nothing_yet};
+  return {InputByte::Outcome::end_of_input};
+}
+
+void TerminalKeys::begin() {
+  termios settings{};
+  if (tcgetattr(STDIN_FILENO, &settings) != 0) return;
+  earlier_ = settings;
+  settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  settings.c_cc[VMIN] = 1;
+  settings.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &settings);
+}
+
+void TerminalKeys::discard_typed() const {
+  if (earlier_) tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
+void TerminalKeys::restore() {
+  if (!earlier_) return;
+  tcsetattr(STDIN_FILENO, TCSANOW, &*earlier_);
+  earlier_.reset();
+}
+
+}  // namespace talvo
