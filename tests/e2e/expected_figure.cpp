@@ -1,0 +1,58 @@
+#include "expected_figure.hpp"
+
+#include <fmt/format.h>
+
+#include "arith.hpp"
+#include "clock_reading.hpp"
+#include "display.hpp"
+#include "orbit.hpp"
+
+namespace e2e {
+namespace {
+
+// Every point drawn in one non-black attribute, so nothing is erased: the frame ends up
+// lit exactly where the orbit went.
+template <class Arith>
+FramePixels visited_pixels(TimeOfDay start, int figure, std::uint64_t points, Arith& m) {
+  talvo::RandomState random;
+  talvo::seed_random(random, static_cast<double>(talvo::clock_reading(start.hour, start.minute,
+                                                                      start.second, 0, m)));
+  talvo::ProgramState s;
+  for (int f = 0; f < figure; ++f) talvo::start_figure(s, random, m);
+
+  talvo::Display<Arith> display(m);
+  display.set_screen_mode(talvo::graphics_screen_mode);
+  display.set_world_window(-30.0F, -15.0F, 30.0F, 15.0F);
+  for (std::uint64_t i = 0; i < points; ++i) {
+    display.plot_point(s.x, s.y, 1);
+    talvo::map_step(s, m);
+  }
+  FramePixels visited;
+  const auto pixels = display.frame().pixels();
+  for (std::size_t i = 0; i < pixels.size(); ++i) visited[i] = pixels[i] != 0;
+  return visited;
+}
+
+}  // namespace
+
+FramePixels visited_pixels(TimeOfDay start, int figure, std::uint64_t points) {
+  // The backend the program chooses when NO87 is not set.
+  return talvo::with_arith(talvo::choose_arith(false),
+                           [&](auto& m) { return visited_pixels(start, figure, points, m); });
+}
+
+std::string how_unlike(const FramePixels& lit, const FramePixels& visited) {
+  const FramePixels stray = lit & ~visited;
+  if (stray.none() && lit.count() >= visited.count() / 2) return "";
+  return fmt::format("{} of the figure's {} pixels lit, {} lit that it never visits: {}",
+                     (lit & visited).count(), visited.count(), stray.count(), describe_some(stray));
+}
+
+std::string wait_for_figure(const TalvoSession& session, const FramePixels& visited, Rect shown) {
+  const auto unlike = [&](const Picture& shot) {
+    return how_unlike(lit_frame_pixels(shot, shown), visited);
+  };
+  return unlike(session.picture_when([&](const Picture& shot) { return unlike(shot).empty(); }));
+}
+
+}  // namespace e2e

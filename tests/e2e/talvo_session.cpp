@@ -1,0 +1,170 @@
+#include "talvo_session.hpp"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <system_error>
+
+namespace e2e {
+namespace {
+
+// libfaketime's "absolute" form stops the clock at that moment. The date is left alone:
+// the program looks only at the time of day.
+std::string frozen_moment(const std::string& time_of_day) { return "2024-01-01 " + time_of_day; }
+
+void write_file(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text;
+  if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
+}
+
+}  // namespace
+
+UniqueFd open_file(const std::filesystem::path& file, int flags) {
+  return checked_fd(open(file.c_str(), flags | O_CLOEXEC, 0600), file.c_str());
+}
+
+std::string read_file(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TemporaryDirectory::TemporaryDirectory() {
+  const char* base = std::getenv("TMPDIR");
+  std::string name = std::string(base && *base ? base : "/tmp") + "/talvo-e2e-XXXXXX";
+  if (mkdtemp(name.data()) == nullptr) {
+    throw std::system_error(errno, std::generic_category(), "mkdtemp");
+  }
+  path_ = name;
+}
+
+TemporaryDirectory::~TemporaryDirectory() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+FakeClock::FakeClock(std::filesystem::path file, const std::string& time_of_day)
+    : file_(std::move(file)) {
+  set(time_of_day);
+}
+
+// Renamed into place, so that libfaketime never reads half a line.
+void FakeClock::set(const std::string& time_of_day) const {
+  std::filesystem::path next = file_;
+  next += ".next";
+  write_file(next, frozen_moment(time_of_day) + "\n");
+  std::filesystem::rename(next, file_);
+}
+
+std::vector<std::string> FakeClock::environment() const {
+  return {"LD_PRELOAD=" TALVO_LIBFAKETIME, "FAKETIME_TIMESTAMP_FILE=" + file_.string(),
+          "FAKETIME_CACHE_DURATION=1", "FAKETIME_DONT_FAKE_MONOTONIC=1"};
+}
+
+Terminal::Terminal()
+    : near_end_(checked_fd(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC), "posix_openpt")) {
+  if (grantpt(near_end_.get()) != 0 || unlockpt(near_end_.get()) != 0) {
+    throw std::system_error(errno, std::generic_category(), "pseudo-terminal");
+  }
+  char name[128];
+  if (ptsname_r(near_end_.get(), name, sizeof name) != 0) {
+    throw std::system_error(errno, std::generic_category(), "ptsname");
+  }
+  far_end_ = checked_fd(open(name, O_RDWR | O_NOCTTY | O_CLOEXEC), name);
+  first_settings_ = settings();
+}
+
+termios Terminal::settings() const {
+  termios settings{};
+  if (tcgetattr(far_end_.get(), &settings) != 0) {
+    throw std::system_error(errno, std::generic_category(), "tcgetattr");
+  }
+  return settings;
+}
+
+bool same_settings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::equal(std::begin(a.c_cc), std::end(a.c_cc), b.c_cc);
+}
+
+std::string describe(std::optional<int> wait_status) {
+  if (!wait_status) return "running";
+  if (WIFEXITED(*wait_status)) return fmt::format("exit {}", WEXITSTATUS(*wait_status));
+  return fmt::format("signal {}", WTERMSIG(*wait_status));
+}
+
+const char* talvo_program() { return TALVO_PROGRAM; }
+
+std::vector<std::string> talvo_base_environment(const std::filesystem::path& runtime_directory) {
+  const char* path = std::getenv("PATH");
+  return {std::string("PATH=") + (path ? path : "/usr/bin:/bin"), "TZ=UTC0",
+          "XDG_RUNTIME_DIR=" + runtime_directory.string()};
+}
+
+TalvoSession::TalvoSession(const SessionOptions& options)
+    : screen_(options.width, options.height),
+      clock_(directory_.path() / "faketime", options.time_of_day),
+      streams_(open_streams(options.input)),
+      talvo_({talvo_program()}, talvo_environment(), streams_.redirects) {}
+
+std::vector<std::string> TalvoSession::talvo_environment() const {
+  std::vector<std::string> environment = talvo_base_environment(directory_.path());
+  environment.push_back(screen_.display_variable());
+  const std::vector<std::string> faked = clock_.environment();
+  environment.insert(environment.end(), faked.begin(), faked.end());
+  return environment;
+}
+
+TalvoSession::Streams TalvoSession::open_streams(Input input) const {
+  Streams streams;
+  streams.held.push_back(open_file(directory_.path() / "stderr", O_WRONLY | O_CREAT));
+  streams.redirects.push_back({STDERR_FILENO, streams.held.back().get()});
+  if (input == Input::terminal) {
+    streams.redirects.push_back({STDIN_FILENO, terminal_.far_end()});
+    streams.redirects.push_back({STDOUT_FILENO, terminal_.far_end()});
+    return streams;
+  }
+  streams.held.push_back(open_file(directory_.path() / "stdout", O_WRONLY | O_CREAT));
+  streams.redirects.push_back({STDOUT_FILENO, streams.held.back().get()});
+  if (input == Input::empty_file) {
+    streams.held.push_back(open_file(directory_.path() / "stdin", O_RDONLY | O_CREAT));
+    streams.redirects.push_back({STDIN_FILENO, streams.held.back().get()});
+    return streams;
+  }
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+  streams.held.emplace_back(ends[0]);
+  streams.held.emplace_back(ends[1]);
+  streams.redirects.push_back({STDIN_FILENO, ends[0]});
+  return streams;
+}
+
+bool TalvoSession::picture_appears(Milliseconds timeout) const {
+  return eventually(
+      [this] {
+        if (!screen_.shows_window("talvo")) return false;
+        const Picture shot = screen_.screenshot();
+        return count_lit(shot) < static_cast<std::size_t>(shot.width() * shot.height() / 2);
+      },
+      timeout);
+}
+
+std::string TalvoSession::end(Milliseconds timeout) {
+  return describe(talvo_.wait_for_exit(timeout));
+}
+
+std::string TalvoSession::standard_output() const {
+  return read_file(directory_.path() / "stdout");
+}
+
+std::string TalvoSession::standard_error() const { return read_file(directory_.path() / "stderr"); }
+
+}  // namespace e2e

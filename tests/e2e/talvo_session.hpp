@@ -1,0 +1,137 @@
+#pragma once
+// One run of the program under test: its own X server, a frozen time of day that the
+// test moves on, and the standard streams the case calls for. Everything it starts is
+// ended when it goes, even when the test fails.
+
+#include <termios.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "child_process.hpp"
+#include "virtual_screen.hpp"
+
+namespace e2e {
+
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory();
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+  ~TemporaryDirectory();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The time of day the program sees, frozen at a whole second ("HH:MM:SS") until the
+// test sets another. libfaketime reads it from a file that it looks at again every
+// second; only the time of day is faked, the monotonic clock runs on.
+class FakeClock {
+ public:
+  FakeClock(std::filesystem::path file, const std::string& time_of_day);
+  void set(const std::string& time_of_day) const;
+  std::vector<std::string> environment() const;
+
+  // How long the program may go on seeing the time set before.
+  static constexpr Milliseconds settle_time = 2500ms;
+
+ private:
+  std::filesystem::path file_;
+};
+
+// A pseudo-terminal whose far end the program gets as standard input and output.
+class Terminal {
+ public:
+  Terminal();
+  int far_end() const { return far_end_.get(); }
+  termios settings() const;
+  // As they were before any program was given the terminal.
+  const termios& first_settings() const { return first_settings_; }
+
+ private:
+  UniqueFd near_end_, far_end_;
+  termios first_settings_;
+};
+
+bool same_settings(const termios& a, const termios& b);
+
+UniqueFd open_file(const std::filesystem::path& file, int flags);
+std::string read_file(const std::filesystem::path& file);
+
+// What a wait status says: "exit N", "signal N", or "running" when there is none.
+std::string describe(std::optional<int> wait_status);
+
+// The program under test and the environment every run of it gets: PATH, TZ, and a
+// private runtime directory such as a desktop session has; no SDL_VIDEODRIVER, so that
+// only a real display will do.
+const char* talvo_program();
+std::vector<std::string> talvo_base_environment(const std::filesystem::path& runtime_directory);
+
+enum class Input { terminal, silent_pipe, empty_file };
+
+struct SessionOptions {
+  int width = 1024;
+  int height = 768;
+  std::string time_of_day = "12:34:56";
+  // Standard output is the terminal too when standard input is; otherwise a file.
+  Input input = Input::terminal;
+};
+
+class TalvoSession {
+ public:
+  explicit TalvoSession(const SessionOptions& options = {});
+
+  const VirtualScreen& screen() const { return screen_; }
+  const FakeClock& clock() const { return clock_; }
+  const Terminal& terminal() const { return terminal_; }
+  ChildProcess& talvo() { return talvo_; }
+
+  // Waits until the program's window, titled "talvo", shows its picture over the white
+  // root: more than half of the screen black. Only then is it sure to take keys: the
+  // first window SDL opens is replaced when the renderer is made, and keys typed into
+  // that one are lost.
+  bool picture_appears(Milliseconds timeout = 20s) const;
+  // Waits until the program has ended and says how: see describe().
+  std::string end(Milliseconds timeout = 10s);
+  // The screenshot that first satisfies `wanted`, or the last one taken in the time.
+  template <class Condition>
+  Picture picture_when(Condition wanted, Milliseconds timeout = 15s) const;
+
+  std::string standard_output() const;  // when it is not the terminal
+  std::string standard_error() const;
+
+ private:
+  // The program's descriptors 0-2, and those the session holds open for it (the
+  // silent pipe's end that is never written).
+  struct Streams {
+    std::vector<Redirect> redirects;
+    std::vector<UniqueFd> held;
+  };
+  Streams open_streams(Input input) const;
+  std::vector<std::string> talvo_environment() const;
+
+  TemporaryDirectory directory_;
+  VirtualScreen screen_;
+  FakeClock clock_;
+  Terminal terminal_;
+  Streams streams_;
+  ChildProcess talvo_;
+};
+
+template <class Condition>
+Picture TalvoSession::picture_when(Condition wanted, Milliseconds timeout) const {
+  std::optional<Picture> last;
+  eventually(
+      [&] {
+        last = screen_.screenshot();
+        return wanted(*last);
+      },
+      timeout);
+  return *last;
+}
+
+}  // namespace e2e

@@ -1,0 +1,75 @@
+// The other ways the program ends: its input runs out, there is no display, a signal.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "talvo_session.hpp"
+
+namespace e2e {
+namespace {
+
+TEST(ProgramEnd, EmptyStandardInputEndsItAtTheFirstPoll) {
+  TalvoSession session({.input = Input::empty_file});
+  EXPECT_EQ(session.end(15s), "exit 0");
+  EXPECT_EQ(session.standard_output(), "");
+  EXPECT_EQ(session.standard_error(), "");
+  EXPECT_FALSE(session.screen().shows_window("talvo"));
+}
+
+class WithoutDisplay : public testing::TestWithParam<const char*> {};
+
+// Standard input is a terminal but standard output a file, so there is no prompt to
+// wait on: the report, the reason on standard error, status 1.
+TEST_P(WithoutDisplay, ReportsIllegalFunctionCallAndEndsWithStatus1) {
+  const TemporaryDirectory directory;
+  const Terminal terminal;
+  std::vector<std::string> environment = talvo_base_environment(directory.path());
+  if (*GetParam() != '\0') environment.push_back(GetParam());
+  const UniqueFd out = open_file(directory.path() / "stdout", O_WRONLY | O_CREAT);
+  const UniqueFd err = open_file(directory.path() / "stderr", O_WRONLY | O_CREAT);
+  ChildProcess talvo(
+      {talvo_program()}, environment,
+      {{STDIN_FILENO, terminal.far_end()}, {STDOUT_FILENO, out.get()}, {STDERR_FILENO, err.get()}});
+
+  EXPECT_EQ(describe(talvo.wait_for_exit(15s)), "exit 1");
+  EXPECT_EQ(read_file(directory.path() / "stdout"),
+            "\r\nIllegal function call in module TALVO    at address 0001:0010\r\n");
+  const std::string error = read_file(directory.path() / "stderr");
+  EXPECT_TRUE(error.ends_with('\n') && std::count(error.begin(), error.end(), '\n') == 1)
+      << "not one line: " << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, WithoutDisplay, testing::Values("", "DISPLAY=:65123"),
+                         [](const testing::TestParamInfo<const char*>& param) {
+                           return *param.param == '\0' ? "Unset" : "Unreachable";
+                         });
+
+struct SignalCase {
+  const char* name;
+  SessionOptions options;
+};
+
+class Terminated : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(Terminated, EndsInOrderWithStatus0) {
+  TalvoSession session(GetParam().options);
+  ASSERT_TRUE(session.picture_appears());
+  session.talvo().send_signal(SIGTERM);
+  EXPECT_EQ(session.end(5s), "exit 0");
+  EXPECT_FALSE(session.screen().shows_window("talvo"));
+  EXPECT_TRUE(same_settings(session.terminal().settings(), session.terminal().first_settings()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, Terminated,
+    testing::Values(SignalCase{"WhileDrawing", {}},
+                    SignalCase{"InTheBlankMinutes", {.time_of_day = "00:01:00"}},
+                    SignalCase{"WhileAwaitingInput", {.input = Input::silent_pipe}}),
+    [](const testing::TestParamInfo<SignalCase>& param) { return param.param.name; });
+
+}  // namespace
+}  // namespace e2e

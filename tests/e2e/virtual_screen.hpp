@@ -1,0 +1,38 @@
+#pragma once
+// A private X server for one test, with the tools that look at it and type into it.
+
+#include <string>
+#include <vector>
+
+#include "child_process.hpp"
+#include "picture.hpp"
+
+namespace e2e {
+
+class VirtualScreen {
+ public:
+  // Starts Xvfb on a free display of its own choosing, with a white root window so that
+  // whatever the program leaves unpainted shows; throws if it does not come up.
+  VirtualScreen(int width, int height);
+
+  // "DISPLAY=..." naming this server.
+  std::string display_variable() const { return "DISPLAY=" + server_.display; }
+
+  // Whether a mapped window with exactly that title exists.
+  bool shows_window(const std::string& title) const;
+  // Types the keys, each as xdotool names it ("a", "F1", "alt+Return").
+  void press(const std::string& keys) const;
+  Picture screenshot() const;
+
+ private:
+  struct Server {
+    ChildProcess process;
+    std::string display;
+  };
+  static Server start_server(int width, int height);
+
+  Server server_;
+  std::vector<std::string> tool_environment_;
+};
+
+}  // namespace e2e
