@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +86,21 @@ int trace(const TraceOptions& options, Arith& m) {
   return 0;
 }
 
+// Accepts a whole number of at least `least`, written in plain decimal digits.
+CLI::Validator at_least(std::uint64_t least) {
+  return CLI::Validator(
+      [least](std::string& text) -> std::string {
+        std::uint64_t value = 0;
+        const char* end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(text.data(), end, value);
+        if (error != std::errc{} || stop != end || value < least) {
+          return fmt::format("takes a whole number of at least {}, not {}", least, text);
+        }
+        return {};
+      },
+      "");
+}
+
 // Parses the command line; exits with status 2 after a one-line error and the usage.
 TraceOptions parse_options(int argc, char** argv) {
   TraceOptions options;
@@ -94,10 +110,10 @@ TraceOptions parse_options(int argc, char** argv) {
   app.add_option("--arith", arith, "arithmetic backend: x87 or soft")
       ->check(CLI::IsMember({"x87", "soft"}));
   app.add_option("--time", time, "time of day at start-up, HH:MM:SS.hh (default: now)");
-  app.add_option("--figures", options.figures, "number of figures (default 1)");
-  app.add_option("--points", options.points, "points per figure (default 9)");
+  app.add_option("--figures", options.figures, "number of figures (default 1)")->check(at_least(0));
+  app.add_option("--points", options.points, "points per figure (default 9)")->check(at_least(0));
   app.add_option("--every", options.every, "print every K-th point, and the last (default 1)")
-      ->check(CLI::PositiveNumber);
+      ->check(at_least(1));
   const auto fail = [&](const std::string& message) {
     fmt::print(stderr, "talvo-trace: {}\n{}", message, app.help());
     std::exit(2);

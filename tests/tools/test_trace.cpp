@@ -8,13 +8,13 @@
 
 namespace {
 
-struct Run {
+struct TraceRun {
   int status;
   std::string out;
 };
 
 // Runs the trace tool with `arguments` (stderr joined to stdout).
-Run trace(const std::string& arguments) {
+TraceRun trace(const std::string& arguments) {
   const std::string command = std::string(TALVO_TRACE) + " " + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   std::string out;
@@ -40,7 +40,7 @@ const char* const reference_figure =
 
 TEST(Trace, PrintsTheReferenceFigureOnEachBackend) {
   for (const char* arith : {"soft", "x87"}) {
-    const Run run = trace(std::string("--arith ") + arith + " --time 12:34:56.78");
+    const TraceRun run = trace(std::string("--arith ") + arith + " --time 12:34:56.78");
     if (run.status == 2 && std::string(arith) == "x87") continue;  // no x87 unit here
     EXPECT_EQ(run.status, 0) << arith;
     EXPECT_EQ(run.out, reference_figure) << arith;
@@ -72,7 +72,7 @@ TEST(Trace, SelectsFiguresAndPoints) {
        "reading 0.00999999977648258209228515625 0x3C23D70A\nseed 0x456500\n"},
   };
   for (const Case& c : cases) {
-    const Run run = trace(c.arguments);
+    const TraceRun run = trace(c.arguments);
     EXPECT_EQ(run.status, 0) << c.arguments;
     EXPECT_EQ(run.out, c.out) << c.arguments;
   }
@@ -81,12 +81,12 @@ TEST(Trace, SelectsFiguresAndPoints) {
 TEST(Trace, RejectsBadArgumentsWithOneLineAndTheUsage) {
   for (const char* arguments : {"--arith vax", "--time 24:00:00.00", "--time 12:60:00", "--time noon",
                                 "--every 0", "--points -1", "--figures x", "--bogus"}) {
-    const Run run = trace(arguments);
+    const TraceRun run = trace(arguments);
     EXPECT_EQ(run.status, 2) << arguments;
     EXPECT_TRUE(run.out.starts_with("talvo-trace: ")) << arguments << "\n" << run.out;
     EXPECT_NE(run.out.find("Usage:"), std::string::npos) << arguments;
   }
-  const Run help = trace("--help");
+  const TraceRun help = trace("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--arith"), std::string::npos);
 }
