@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,6 +81,18 @@ Terminal::Terminal()
   }
   far_end_ = checked_fd(open(name, O_RDWR | O_NOCTTY | O_CLOEXEC), name);
   first_settings_ = settings();
+}
+
+std::string Terminal::take_output() const {
+  std::string output;
+  char buffer[4096];
+  for (;;) {
+    pollfd ready{near_end_.get(), POLLIN, 0};
+    if (poll(&ready, 1, 0) != 1) return output;
+    const ssize_t n = read(near_end_.get(), buffer, sizeof buffer);
+    if (n <= 0) return output;
+    output.append(buffer, static_cast<std::size_t>(n));
+  }
 }
 
 termios Terminal::settings() const {

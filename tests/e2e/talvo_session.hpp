@@ -51,6 +51,8 @@ class Terminal {
   termios settings() const;
   // As they were before any program was given the terminal.
   const termios& first_settings() const { return first_settings_; }
+  // What has been written to the terminal since the last call, without waiting.
+  std::string take_output() const;
 
  private:
   UniqueFd near_end_, far_end_;

@@ -28,6 +28,7 @@ TEST_P(KeyInWindow, EndsTheProgramInOrderOrNotAtAll) {
   EXPECT_EQ(session.end(), "exit 0");
   EXPECT_FALSE(session.screen().shows_window("talvo"));
   EXPECT_TRUE(same_settings(session.terminal().settings(), session.terminal().first_settings()));
+  EXPECT_EQ(session.terminal().take_output(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyInWindow,

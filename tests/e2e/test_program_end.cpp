@@ -50,25 +50,30 @@ INSTANTIATE_TEST_SUITE_P(Displays, WithoutDisplay, testing::Values("", "DISPLAY=
 
 struct SignalCase {
   const char* name;
+  int signal_number;
   SessionOptions options;
 };
 
-class Terminated : public testing::TestWithParam<SignalCase> {};
+class Signalled : public testing::TestWithParam<SignalCase> {};
 
-TEST_P(Terminated, EndsInOrderWithStatus0) {
+// Also when no key is polled (the blank minutes) and while standard input is awaited.
+TEST_P(Signalled, EndsInOrderWithStatus0) {
   TalvoSession session(GetParam().options);
   ASSERT_TRUE(session.picture_appears());
-  session.talvo().send_signal(SIGTERM);
+  session.talvo().send_signal(GetParam().signal_number);
   EXPECT_EQ(session.end(5s), "exit 0");
   EXPECT_FALSE(session.screen().shows_window("talvo"));
   EXPECT_TRUE(same_settings(session.terminal().settings(), session.terminal().first_settings()));
+  EXPECT_EQ(session.terminal().take_output(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Moments, Terminated,
-    testing::Values(SignalCase{"WhileDrawing", {}},
-                    SignalCase{"InTheBlankMinutes", {.time_of_day = "00:01:00"}},
-                    SignalCase{"WhileAwaitingInput", {.input = Input::silent_pipe}}),
+    Signals, Signalled,
+    testing::Values(SignalCase{"TermWhileDrawing", SIGTERM, {}},
+                    SignalCase{"TermInTheBlankMinutes", SIGTERM, {.time_of_day = "00:01:00"}},
+                    SignalCase{"TermWhileAwaitingInput", SIGTERM, {.input = Input::silent_pipe}},
+                    SignalCase{"IntInTheBlankMinutes", SIGINT, {.time_of_day = "00:01:00"}},
+                    SignalCase{"HupWhileDrawing", SIGHUP, {}}),
     [](const testing::TestParamInfo<SignalCase>& param) { return param.param.name; });
 
 }  // namespace
