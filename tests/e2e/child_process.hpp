@@ -51,7 +51,6 @@ class ChildProcess {
   // Kills the child if it still runs and reaps it.
   ~ChildProcess();
 
-  pid_t pid() const { return pid_; }
   void send_signal(int signal_number) const;
   // The wait status once the child has ended, or nothing if it still runs after `timeout`.
   std::optional<int> wait_for_exit(Milliseconds timeout);
