@@ -1,7 +1,7 @@
 #pragma once
 // Bit helpers of the software extended arithmetic: a 128-bit significand with room
-// for the bits below the rounding point, shifts that keep a sticky bit, and counting
-// leading zeros.
+// for the bits below the rounding point, selection without branches, and shifts
+// that keep a sticky bit.
 
 #include <bit>
 #include <cstdint>
@@ -16,9 +16,10 @@ constexpr U128 u128(std::uint64_t high, std::uint64_t low) {
 constexpr std::uint64_t high_half(U128 a) { return static_cast<std::uint64_t>(a >> 64); }
 constexpr std::uint64_t low_half(U128 a) { return static_cast<std::uint64_t>(a); }
 
-constexpr int count_leading_zeros(U128 a) {
-  const std::uint64_t high = high_half(a);
-  return high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(low_half(a));
+// x if c, else y, by conditional moves; a 128-bit value is chosen half by half.
+constexpr std::uint64_t select(bool c, std::uint64_t x, std::uint64_t y) { return c ? x : y; }
+constexpr U128 select(bool c, U128 x, U128 y) {
+  return u128(select(c, high_half(x), high_half(y)), select(c, low_half(x), low_half(y)));
 }
 
 // Shifts right by `dist` (any non-negative amount) and ors every bit shifted out

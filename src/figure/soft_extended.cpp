@@ -10,22 +10,22 @@
 namespace talvo::soft {
 namespace {
 
-constexpr std::uint16_t sign_field(bool sign) { return sign ? 0x8000 : 0; }
-
 constexpr Extended pack_fields(Unpacked z, FaultFlags faults) {
-  return Extended{z.sig, static_cast<std::uint16_t>(sign_field(z.sign) | z.exp), faults};
+  return ExtendedFormat::pack(z.sign, z.exp, z.sig, faults);
 }
 
-constexpr Extended zero(bool sign, FaultFlags faults) { return pack_fields({sign, 0, 0}, faults); }
+constexpr Extended zero(std::uint32_t sign, FaultFlags faults) {
+  return pack_fields({sign, 0, 0}, faults);
+}
 
-constexpr Extended infinity(bool sign, FaultFlags faults) {
+constexpr Extended infinity(std::uint32_t sign, FaultFlags faults) {
   return pack_fields({sign, extended_max_exponent, integer_bit}, faults);
 }
 
 // The x87 unit's answer to an invalid operation: the negative quiet NaN with the
 // smallest payload.
 constexpr Extended default_nan(FaultFlags faults) {
-  return pack_fields({true, extended_max_exponent, integer_bit | quiet_bit},
+  return pack_fields({negative, extended_max_exponent, integer_bit | quiet_bit},
                      faults | fault_invalid);
 }
 
@@ -46,7 +46,7 @@ constexpr Extended chosen_nan(Extended a, Extended b) {
   if (!is_nan(ua)) return b;
   if (is_signaling(ua) != is_signaling(ub)) return is_signaling(ua) ? b : a;
   if (a.sig != b.sig) return a.sig > b.sig ? a : b;
-  return ua.sign ? b : a;
+  return ua.sign != 0 ? b : a;
 }
 
 // Some operand is a NaN: it comes back quieted; a signalling one is invalid.
@@ -65,12 +65,12 @@ Extended add_unusual(Extended a, Extended b, bool negate_b) {
   const Unpacked ua = unpack(a);
   Unpacked ub = unpack(b);
   if (is_nan(ua) || is_nan(ub)) return propagate_nan(a, b);
-  ub.sign = ub.sign != negate_b;
+  ub.sign ^= negate_b ? negative : 0;
   if (is_infinity(ua)) {
     return is_infinity(ub) && ua.sign != ub.sign ? default_nan(faults) : pack_fields(ua, faults);
   }
   if (is_infinity(ub)) return pack_fields(ub, faults);
-  if (is_zero(ub)) return is_zero(ua) ? zero(ua.sign && ub.sign, faults) : pack_fields(ua, faults);
+  if (is_zero(ub)) return is_zero(ua) ? zero(ua.sign & ub.sign, faults) : pack_fields(ua, faults);
   if (is_zero(ua)) return pack_fields(ub, faults);
   return add_signed(normalize(ua), normalize(ub), faults);
 }
@@ -79,7 +79,7 @@ Extended mul_unusual(Extended a, Extended b) {
   const FaultFlags faults = a.faults | b.faults;
   const Unpacked ua = unpack(a), ub = unpack(b);
   if (is_nan(ua) || is_nan(ub)) return propagate_nan(a, b);
-  const bool sign = ua.sign != ub.sign;
+  const std::uint32_t sign = ua.sign ^ ub.sign;
   if (is_infinity(ua) || is_infinity(ub)) {
     return is_zero(ua) || is_zero(ub) ? default_nan(faults) : infinity(sign, faults);
   }
@@ -91,7 +91,7 @@ Extended div_unusual(Extended a, Extended b) {
   const FaultFlags faults = a.faults | b.faults;
   const Unpacked ua = unpack(a), ub = unpack(b);
   if (is_nan(ua) || is_nan(ub)) return propagate_nan(a, b);
-  const bool sign = ua.sign != ub.sign;
+  const std::uint32_t sign = ua.sign ^ ub.sign;
   if (is_infinity(ua)) return is_infinity(ub) ? default_nan(faults) : infinity(sign, faults);
   if (is_infinity(ub)) return zero(sign, faults);
   if (is_zero(ub)) {
@@ -104,7 +104,7 @@ Extended div_unusual(Extended a, Extended b) {
 template <class Format>
 Extended widen_unusual(typename Format::Value a) {
   const auto bits = std::bit_cast<typename Format::Bits>(a);
-  const bool sign = (bits >> Format::sign_shift) != 0;
+  const auto sign = static_cast<std::uint32_t>(bits >> Format::sign_shift) & negative;
   const std::uint64_t sig = std::uint64_t{bits & Format::fraction_mask} << (64 - Format::precision);
   if (((bits >> Format::fraction_bits) & Format::max_field) == 0) {
     if (sig == 0) return zero(sign, 0);
@@ -121,10 +121,10 @@ typename Format::Value narrow_unusual(Extended a, FaultFlags& faults) {
   const Unpacked z = unpack(a);
   if (is_nan(z)) {
     if (is_signaling(z)) faults |= fault_invalid;
-    return Format::pack(z.sign, Format::max_exp + 1, z.sig | quiet_bit, faults);
+    return Format::pack(z.sign, Format::infinity_field, z.sig | quiet_bit, faults);
   }
-  if (is_infinity(z)) return Format::pack(z.sign, Format::max_exp + 1, integer_bit, faults);
-  if (is_zero(z)) return Format::pack(z.sign, Format::min_exp, 0, faults);
+  if (is_infinity(z)) return Format::pack(z.sign, Format::infinity_field, integer_bit, faults);
+  if (is_zero(z)) return Format::pack(z.sign, 0, 0, faults);
   const Unpacked n = normalize(z);
   return round_pack<Format>(n.sign, n.exp, u128(n.sig, 0), faults);
 }
@@ -135,10 +135,10 @@ template Real narrow_unusual<RealFormat>(Extended a, FaultFlags& faults);
 template double narrow_unusual<DoubleFormat>(Extended a, FaultFlags& faults);
 
 Extended from_int32(std::int32_t a) {
-  if (a == 0) return zero(false, 0);
-  const bool sign = a < 0;
+  if (a == 0) return zero(0, 0);
+  const std::uint32_t sign = a < 0 ? negative : 0;
   const auto bits = static_cast<std::uint32_t>(a);
-  const std::uint64_t magnitude = sign ? 0U - bits : bits;
+  const std::uint64_t magnitude = sign != 0 ? 0U - bits : bits;
   const int shift = std::countl_zero(magnitude);
   return ExtendedFormat::pack(sign, extended_exponent_bias + 63 - shift, magnitude << shift, 0);
 }
@@ -160,12 +160,12 @@ std::int32_t to_int32(Extended a, FaultFlags& faults) {
   const std::uint64_t whole = high_half(fixed), fraction = low_half(fixed);
   const bool round_up = fraction > half || (fraction == half && (whole & 1) != 0);
   const std::uint64_t magnitude = whole + (round_up ? 1 : 0);
-  if (magnitude > largest_magnitude - (z.sign ? 0 : 1)) {
+  if (magnitude > largest_magnitude - (z.sign != 0 ? 0 : 1)) {
     faults |= fault_invalid;
     return invalid_result;
   }
   const auto value = static_cast<std::int64_t>(magnitude);
-  return static_cast<std::int32_t>(z.sign ? -value : value);
+  return static_cast<std::int32_t>(z.sign != 0 ? -value : value);
 }
 
 }  // namespace talvo::soft

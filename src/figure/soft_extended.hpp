@@ -1,8 +1,9 @@
 #pragma once
 // Extended arithmetic in portable C++: the same results, bit for bit, as the x87 unit
-// under the model of arith_model.hpp. The common case (normal operands) is inline;
-// zeros, denormals, infinities and NaNs take the out-of-line paths of
-// soft_extended.cpp.
+// under the model of arith_model.hpp. The common case (normal operands) is inline,
+// always: a call would pass each value packed into two registers and unpack it
+// again, which costs more than the operation. Zeros, denormals, infinities and NaNs
+// take the out-of-line paths of soft_extended.cpp.
 
 #include <bit>
 #include <cstdint>
@@ -29,7 +30,7 @@ typename Format::Value narrow_unusual(Extended a, FaultFlags& faults);
 // Exact; the only fault is invalid for a signalling NaN, which is loaded quieted, as
 // the x87 unit does.
 template <class Format>
-constexpr Extended widen(typename Format::Value a) {
+[[gnu::always_inline]] constexpr Extended widen(typename Format::Value a) {
   using Bits = typename Format::Bits;
   const auto bits = std::bit_cast<Bits>(a);
   const auto field = static_cast<std::int32_t>((bits >> Format::fraction_bits) & Format::max_field);
@@ -38,13 +39,14 @@ constexpr Extended widen(typename Format::Value a) {
   }
   const std::uint64_t significand =
       (bits & Format::fraction_mask) | (Bits{1} << Format::fraction_bits);
-  return ExtendedFormat::pack((bits >> Format::sign_shift) != 0, field + Format::min_exp - 1,
+  const auto sign = static_cast<std::uint32_t>(bits >> Format::sign_shift) & negative;
+  return ExtendedFormat::pack(sign, field + Format::min_exp - 1,
                               significand << (64 - Format::precision), 0);
 }
 
 // One direct rounding to the narrower format.
 template <class Format>
-constexpr typename Format::Value narrow(Extended a, FaultFlags& faults) {
+[[gnu::always_inline]] constexpr typename Format::Value narrow(Extended a, FaultFlags& faults) {
   faults |= a.faults;
   const Unpacked z = unpack(a);
   if (!is_normal(z)) [[unlikely]]
@@ -52,33 +54,33 @@ constexpr typename Format::Value narrow(Extended a, FaultFlags& faults) {
   return round_pack<Format>(z.sign, z.exp, u128(z.sig, 0), faults);
 }
 
-inline Extended from_real(Real a) { return widen<RealFormat>(a); }
-inline Extended from_double(double a) { return widen<DoubleFormat>(a); }
+[[gnu::always_inline]] inline Extended from_real(Real a) { return widen<RealFormat>(a); }
+[[gnu::always_inline]] inline Extended from_double(double a) { return widen<DoubleFormat>(a); }
 Extended from_int32(std::int32_t a);
 
 // Each rounds once to 64 bits, to nearest, ties to even; the result carries the faults.
-inline Extended add(Extended a, Extended b) {
+[[gnu::always_inline]] inline Extended add(Extended a, Extended b) {
   const Unpacked ua = unpack(a), ub = unpack(b);
   if (!is_normal(ua) || !is_normal(ub)) [[unlikely]]
     return add_unusual(a, b, false);
   return add_signed(ua, ub, a.faults | b.faults);
 }
 
-inline Extended sub(Extended a, Extended b) {
+[[gnu::always_inline]] inline Extended sub(Extended a, Extended b) {
   const Unpacked ua = unpack(a), ub = unpack(b);
   if (!is_normal(ua) || !is_normal(ub)) [[unlikely]]
     return add_unusual(a, b, true);
-  return add_signed(ua, {!ub.sign, ub.exp, ub.sig}, a.faults | b.faults);
+  return add_signed(ua, {ub.sign ^ negative, ub.exp, ub.sig}, a.faults | b.faults);
 }
 
-inline Extended mul(Extended a, Extended b) {
+[[gnu::always_inline]] inline Extended mul(Extended a, Extended b) {
   const Unpacked ua = unpack(a), ub = unpack(b);
   if (!is_normal(ua) || !is_normal(ub)) [[unlikely]]
     return mul_unusual(a, b);
   return multiply(ua, ub, a.faults | b.faults);
 }
 
-inline Extended div(Extended a, Extended b) {
+[[gnu::always_inline]] inline Extended div(Extended a, Extended b) {
   const Unpacked ua = unpack(a), ub = unpack(b);
   if (!is_normal(ua) || !is_normal(ub)) [[unlikely]]
     return div_unusual(a, b);
@@ -87,8 +89,12 @@ inline Extended div(Extended a, Extended b) {
 
 // Each rounds once, directly, to the narrower format; faults (the value's own and
 // any raised here) are or-ed into `faults`.
-inline Real to_real(Extended a, FaultFlags& faults) { return narrow<RealFormat>(a, faults); }
-inline double to_double(Extended a, FaultFlags& faults) { return narrow<DoubleFormat>(a, faults); }
+[[gnu::always_inline]] inline Real to_real(Extended a, FaultFlags& faults) {
+  return narrow<RealFormat>(a, faults);
+}
+[[gnu::always_inline]] inline double to_double(Extended a, FaultFlags& faults) {
+  return narrow<DoubleFormat>(a, faults);
+}
 // Rounds to nearest, ties to even; outside the 32-bit range, NaN or infinity:
 // invalid, and the result is INT32_MIN as the x87 unit gives.
 std::int32_t to_int32(Extended a, FaultFlags& faults);
@@ -97,16 +103,13 @@ std::int32_t to_int32(Extended a, FaultFlags& faults);
 constexpr bool less_than(Extended a, Extended b) {
   const Unpacked ua = unpack(a), ub = unpack(b);
   if (is_nan(ua) || is_nan(ub)) return false;
-  if (ua.sign != ub.sign) return ua.sign && !(is_zero(ua) && is_zero(ub));
-  const auto magnitude_below = [](Unpacked x, Unpacked y) {
-    return x.exp < y.exp || (x.exp == y.exp && x.sig < y.sig);
-  };
-  return ua.sign ? magnitude_below(ub, ua) : magnitude_below(ua, ub);
+  if (ua.sign != ub.sign) return ua.sign != 0 && !(is_zero(ua) && is_zero(ub));
+  return ua.sign != 0 ? magnitude_below(ub, ua) : magnitude_below(ua, ub);
 }
 
-inline Extended operator+(Extended a, Extended b) { return add(a, b); }
-inline Extended operator-(Extended a, Extended b) { return sub(a, b); }
-inline Extended operator*(Extended a, Extended b) { return mul(a, b); }
-inline Extended operator/(Extended a, Extended b) { return div(a, b); }
+[[gnu::always_inline]] inline Extended operator+(Extended a, Extended b) { return add(a, b); }
+[[gnu::always_inline]] inline Extended operator-(Extended a, Extended b) { return sub(a, b); }
+[[gnu::always_inline]] inline Extended operator*(Extended a, Extended b) { return mul(a, b); }
+[[gnu::always_inline]] inline Extended operator/(Extended a, Extended b) { return div(a, b); }
 
 }  // namespace talvo::soft

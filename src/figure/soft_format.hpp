@@ -7,6 +7,7 @@
 
 #include "arith_model.hpp"
 #include "real.hpp"
+#include "soft_bits.hpp"
 
 namespace talvo::soft {
 
@@ -20,19 +21,26 @@ constexpr Extended from_bits(std::uint16_t sign_exp, std::uint64_t sig) {
   return Extended{sig, sign_exp, 0};
 }
 
+inline constexpr std::uint32_t negative = 0x8000;
 inline constexpr std::uint64_t integer_bit = std::uint64_t{1} << 63;
 inline constexpr std::uint64_t quiet_bit = std::uint64_t{1} << 62;
 
-// An extended value taken apart: its value is sig * 2^(exp - bias - 63). A denormal
-// operand is normalised on the way in, so exp may then be zero or negative.
+// An extended value taken apart: its value is sig * 2^(exp - bias - 63). The sign
+// stays where the 80-bit layout keeps it (0 or `negative`), so that taking apart
+// and putting together cost no shifts. A denormal operand is normalised on the way
+// in, so exp may then be zero or negative.
 struct Unpacked {
-  bool sign;
+  std::uint32_t sign;
   std::int32_t exp;
   std::uint64_t sig;
 };
 
 constexpr Unpacked unpack(Extended a) {
-  return {(a.sign_exp >> 15) != 0, a.sign_exp & extended_max_exponent, a.sig};
+  return {a.sign_exp & negative, a.sign_exp & extended_max_exponent, a.sig};
+}
+
+constexpr Unpacked select(bool c, Unpacked x, Unpacked y) {
+  return {c ? x.sign : y.sign, c ? x.exp : y.exp, select(c, x.sig, y.sig)};
 }
 
 // Neither zero, denormal, infinite nor NaN: the case every fast path takes.
@@ -47,20 +55,26 @@ constexpr bool is_infinity(Unpacked a) {
 }
 constexpr bool is_zero(Unpacked a) { return a.exp == 0 && a.sig == 0; }
 
-// Every format below is packed from a rounded significand with its integer bit at
-// bit 63 and a biased extended exponent between min_exp and max_exp + 1 (infinity).
-// A denormal or zero result comes with exp == min_exp and the integer bit clear;
-// a rounding that carries into the integer bit makes it the smallest normal.
+// |a| < |b|, for finite values or infinities, denormals normalised or not.
+constexpr bool magnitude_below(Unpacked a, Unpacked b) {
+  return a.exp < b.exp || (a.exp == b.exp && a.sig < b.sig);
+}
+
+// The formats results are rounded to, each with its precision and its range of
+// normal exponents written as biased extended exponents. `pack` takes the format's
+// own exponent field and a significand whose integer bit is bit 63 (clear for a
+// denormal or zero, whose field is 0).
 struct ExtendedFormat {
   using Value = Extended;
   static constexpr int precision = extended_significand_bits;
   static constexpr std::int32_t min_exp = 1;
   static constexpr std::int32_t max_exp = extended_max_exponent - 1;
+  static constexpr std::int32_t infinity_field = extended_max_exponent;
 
-  static constexpr Extended pack(bool sign, std::int32_t exp, std::uint64_t sig,
+  static constexpr Extended pack(std::uint32_t sign, std::int32_t field, std::uint64_t sig,
                                  FaultFlags faults) {
-    const auto field = static_cast<std::uint16_t>(exp - min_exp + static_cast<int>(sig >> 63));
-    return Extended{sig, static_cast<std::uint16_t>((sign ? 0x8000 : 0) | field), faults};
+    return Extended{sig, static_cast<std::uint16_t>(sign | static_cast<std::uint32_t>(field)),
+                    faults};
   }
 };
 
@@ -72,21 +86,19 @@ struct NarrowFormat {
   using Bits = Bits_;
   static constexpr int precision = precision_;
   static constexpr int fraction_bits = precision - 1;
-  static constexpr int sign_shift = 8 * sizeof(Bits) - 1;
+  static constexpr int sign_shift = 8 * sizeof(Bits) - 16;  // from bit 15 to the top bit
   static constexpr std::int32_t bias = (1 << (exponent_bits - 1)) - 1;
   static constexpr Bits max_field = (Bits{1} << exponent_bits) - 1;
   static constexpr Bits fraction_mask = (Bits{1} << fraction_bits) - 1;
   static constexpr std::int32_t min_exp = extended_exponent_bias - bias + 1;
   static constexpr std::int32_t max_exp = extended_exponent_bias + bias;
+  static constexpr auto infinity_field = static_cast<std::int32_t>(max_field);
 
-  static constexpr Bits sign_bit(bool sign) { return sign ? Bits{1} << sign_shift : 0; }
-
-  // The integer bit, added in, lifts the exponent field from exp - min_exp.
-  static constexpr Value pack(bool sign, std::int32_t exp, std::uint64_t sig, FaultFlags) {
-    const auto field = static_cast<Bits>(exp - min_exp);
-    const auto significand = static_cast<Bits>(sig >> (64 - precision));
-    return std::bit_cast<Value>(
-        static_cast<Bits>(sign_bit(sign) | ((field << fraction_bits) + significand)));
+  static constexpr Value pack(std::uint32_t sign, std::int32_t field, std::uint64_t sig,
+                              FaultFlags) {
+    const auto fraction = static_cast<Bits>(sig >> (64 - precision)) & fraction_mask;
+    return std::bit_cast<Value>(static_cast<Bits>(
+        (Bits{sign} << sign_shift) | (static_cast<Bits>(field) << fraction_bits) | fraction));
   }
 };
 

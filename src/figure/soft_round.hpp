@@ -2,6 +2,7 @@
 // The one rounding of the software arithmetic: every result, extended, single or
 // double, is rounded and packed here.
 
+#include <bit>
 #include <cstdint>
 
 #include "arith_model.hpp"
@@ -10,44 +11,65 @@
 
 namespace talvo::soft {
 
-// Rounds `sig` (integer bit at bit 127, exact but for a sticky bit 0) to the
-// format's precision, to nearest with ties to even, and packs it; `exp` is the
-// biased extended exponent of bit 127. A value below the format's normal range is
-// first shifted to the exponent of its denormals, so that it is rounded once at
-// its own last place: tininess is judged after rounding, and an underflow is no
-// fault. A value that rounds beyond the range is infinity and an overflow.
-template <class Format>
-constexpr typename Format::Value round_pack(bool sign, std::int32_t exp, U128 sig,
-                                            FaultFlags& faults) {
-  constexpr int last_place = 128 - Format::precision;
-  constexpr U128 half = U128{1} << (last_place - 1);
-  constexpr U128 below_last = (U128{1} << last_place) - 1;
-  if (exp < Format::min_exp) [[unlikely]] {
-    sig = shift_right_jam(sig, Format::min_exp - exp);
-    exp = Format::min_exp;
+// The top `precision` bits of `sig`, rounded to nearest with ties to even and the
+// bits below cleared; 0 when rounding carries out of bit 63. With a 64-bit
+// precision the low half holds the bits below the last place; a narrower one keeps
+// its last place inside the high half, and the low half only says whether anything
+// is left below.
+template <int precision>
+constexpr std::uint64_t round_significand(U128 sig) {
+  constexpr std::uint64_t half_of_low = std::uint64_t{1} << 63;
+  if constexpr (precision == 64) {
+    const std::uint64_t low = low_half(sig);
+    const std::uint64_t z = high_half(sig) + (low >> 63);
+    return low == half_of_low ? z & ~std::uint64_t{1} : z;
+  } else {
+    constexpr std::uint64_t half = std::uint64_t{1} << (63 - precision);
+    constexpr std::uint64_t below_last = (half << 1) - 1;
+    const std::uint64_t high = high_half(sig) | (low_half(sig) != 0 ? 1 : 0);
+    const std::uint64_t z = (high + half) & ~below_last;
+    return (high & below_last) == half ? z & ~(below_last + 1) : z;
   }
-  const bool tie = (sig & below_last) == half;
-  const bool carries_out = sig > ~half;
-  U128 z = (sig + half) & ~below_last;
-  if (tie) z &= ~(below_last + 1);
-  if (carries_out) {
-    z = U128{1} << 127;
+}
+
+// Rounds `sig` (integer bit at bit 127, exact but for a sticky bit 0) to the
+// format's precision and packs it; `exp` is the biased extended exponent of bit
+// 127. A value below the format's normal range is first shifted to the exponent of
+// its denormals, so that it is rounded once at its own last place: tininess is
+// judged after rounding, and an underflow is no fault. A value that rounds beyond
+// the range is infinity and an overflow.
+template <class Format>
+constexpr typename Format::Value round_pack(std::uint32_t sign, std::int32_t exp, U128 sig,
+                                            FaultFlags& faults) {
+  constexpr std::int32_t field_offset = Format::min_exp - 1;
+  if (exp < Format::min_exp) [[unlikely]] {
+    const std::uint64_t z =
+        round_significand<Format::precision>(shift_right_jam(sig, Format::min_exp - exp));
+    return Format::pack(sign, static_cast<std::int32_t>(z >> 63), z, faults);
+  }
+  std::uint64_t z = round_significand<Format::precision>(sig);
+  if (z == 0) [[unlikely]] {
+    z = integer_bit;
     ++exp;
   }
   if (exp > Format::max_exp) [[unlikely]] {
     faults |= fault_overflow;
-    return Format::pack(sign, Format::max_exp + 1, integer_bit, faults);
+    return Format::pack(sign, Format::infinity_field, integer_bit, faults);
   }
-  return Format::pack(sign, exp, high_half(z), faults);
+  return Format::pack(sign, exp - field_offset, z, faults);
 }
 
 // The same for a significand not yet normalised; `sig` is not zero, and `exp` is
 // the exponent bit 127 would have.
 template <class Format>
-constexpr typename Format::Value normalize_round_pack(bool sign, std::int32_t exp, U128 sig,
-                                                      FaultFlags& faults) {
-  const int shift = count_leading_zeros(sig);
-  return round_pack<Format>(sign, exp - shift, sig << shift, faults);
+constexpr typename Format::Value normalize_round_pack(std::uint32_t sign, std::int32_t exp,
+                                                      U128 sig, FaultFlags& faults) {
+  if (high_half(sig) == 0) [[unlikely]] {
+    sig <<= 64;
+    exp -= 64;
+  }
+  const int shift = std::countl_zero(high_half(sig));
+  return round_pack<Format>(sign, exp - shift, sig << (shift & 63), faults);
 }
 
 }  // namespace talvo::soft
