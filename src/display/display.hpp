@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "arith_model.hpp"
@@ -68,9 +69,13 @@ class Display {
   // the 32-bit range. Called once per point: no allocation, nothing deferred.
   DisplayResult plot_point(Real x, Real y, std::int16_t attribute) {
     if (!screen_set_) return RunTimeError::illegal_function_call;
-    const Pixel pixel = pixel_of(x, y);
-    if (const FaultFlags faults = m_.take_faults(); faults != 0) return fault_error(faults);
-    if (on_screen(pixel)) {
+    const Position position = position_of(x, y);
+    // Every fault of the pixel arithmetic is an invalid conversion, which gives the
+    // lowest integer; the flags, slow to read on the x87 unit, are looked at only then.
+    if (position.column == lowest_position || position.row == lowest_position) [[unlikely]] {
+      if (const FaultFlags faults = m_.take_faults(); faults != 0) return fault_error(faults);
+    }
+    if (const Pixel pixel{cut(position.column), cut(position.row)}; on_screen(pixel)) {
       frame_.set(pixel.column, pixel.row, std::min(low_byte(attribute), max_attribute));
     }
     return std::nullopt;
@@ -83,10 +88,15 @@ class Display {
   const WorldWindow& window() const { return window_; }
 
  private:
-  // Pixel positions are signed 16-bit numbers, as on the original screen.
+  // Pixel positions are signed 16-bit numbers, as on the original screen, cut from
+  // the 32-bit results of the arithmetic.
+  struct Position {
+    std::int32_t column, row;
+  };
   struct Pixel {
     std::int16_t column, row;
   };
+  static constexpr std::int32_t lowest_position = std::numeric_limits<std::int32_t>::min();
 
   static constexpr std::uint8_t low_byte(std::int16_t value) {
     return static_cast<std::uint8_t>(value);
@@ -100,15 +110,15 @@ class Display {
     return m_.to_double(m_.load(last_pixel) / (m_.load(high) - m_.load(low)));
   }
 
-  // Rounded to the nearest 32-bit integer, ties to even, then cut to 16 bits, two's
-  // complement, so that a far point may wrap onto the screen. Without a window the
-  // world coordinates are the pixel position.
-  Pixel pixel_of(Real x, Real y) {
-    if (!window_.active) return {cut(m_.to_int32(m_.load(x))), cut(m_.to_int32(m_.load(y)))};
+  // Rounded to the nearest 32-bit integer, ties to even. Without a window the world
+  // coordinates are the pixel position.
+  Position position_of(Real x, Real y) {
+    if (!window_.active) return {m_.to_int32(m_.load(x)), m_.to_int32(m_.load(y))};
     const auto column = (m_.load(x) - m_.load(window_.x_min)) * m_.load(window_.scale_x);
     const auto row = (m_.load(window_.y_max) - m_.load(y)) * m_.load(window_.scale_y);
-    return {cut(m_.to_int32(column)), cut(m_.to_int32(row))};
+    return {m_.to_int32(column), m_.to_int32(row)};
   }
+  // Two's complement, so that a far point may wrap onto the screen.
   static constexpr std::int16_t cut(std::int32_t position) {
     return static_cast<std::int16_t>(position);
   }

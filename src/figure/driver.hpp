@@ -71,13 +71,23 @@ bool figure_time_is_up(const ProgramState& s, Arith& m, Services& services) {
   return e1 | e2;
 }
 
+// From finite operands, with divisors of at least 1, the only fault a map step can
+// raise is an overflow at an assignment, which stores an infinity. So the fault flags,
+// slow to read on the x87 unit, are looked at only when a stored value is not finite.
+constexpr bool step_is_finite(const ProgramState& s) {
+  constexpr std::uint32_t exponent = 0x7F800000;
+  return ((real_bits(s.x) & exponent) != exponent) & ((real_bits(s.y) & exponent) != exponent) &
+         ((real_bits(s.w) & exponent) != exponent) & ((real_bits(s.x2) & exponent) != exponent);
+}
+
 // Plots the current point, steps the map and polls once; ends the program on a key.
 template <class Arith, class Services>
 void draw_point(ProgramState& s, Arith& m, Services& services) {
   const std::int16_t attribute = count_point(s);
   services.plot_point(s.x, s.y, attribute);
   map_step(s, m);
-  check_faults(m, services, place::map_step);
+  if (!step_is_finite(s)) [[unlikely]]
+    check_faults(m, services, place::map_step);
   if (!services.poll_key().empty()) services.end_program();
 }
 
