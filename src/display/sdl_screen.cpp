@@ -55,6 +55,15 @@ std::uint64_t steady_ns() {
 
 std::string sdl_failure(std::string_view what) { return std::string(what) + ": " + SDL_GetError(); }
 
+// Wayland needs a session's runtime folder; without one its library only adds a
+// complaint of its own to standard error before SDL moves on.
+void leave_out_wayland_without_a_session() {
+  if (SDL_getenv("SDL_VIDEODRIVER") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr &&
+      SDL_getenv("XDG_RUNTIME_DIR") == nullptr) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+}
+
 }  // namespace
 
 // Owns what SDL gave; destroying it gives everything back, video subsystem last.
@@ -86,9 +95,11 @@ struct Screen::Parts {
       reason = sdl_failure("cannot read the desktop's size");
       return false;
     }
-    window = SDL_CreateWindow(
-        "talvo", 0, 0, desktop.w, desktop.h,
-        SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI);
+    // Hidden until the renderer is made: an accelerated renderer may make SDL replace
+    // the window, and keys typed into the first one would be lost.
+    window = SDL_CreateWindow("talvo", 0, 0, desktop.w, desktop.h,
+                              SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS |
+                                  SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (window == nullptr) reason = sdl_failure("cannot open a window");
     return window != nullptr;
   }
@@ -114,6 +125,7 @@ struct Screen::Parts {
 };
 
 std::optional<Screen> Screen::open(std::string& reason) {
+  leave_out_wayland_without_a_session();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     reason = sdl_failure("cannot start SDL's video");
     return std::nullopt;
@@ -126,6 +138,8 @@ std::optional<Screen> Screen::open(std::string& reason) {
   }
   if (!parts->create_window(reason) || !parts->create_renderer(reason)) return std::nullopt;
   parts->pacer = RefreshPacer(refresh_period_ns(parts->window));
+  SDL_ShowWindow(parts->window);
+  SDL_RaiseWindow(parts->window);
   SDL_ShowCursor(SDL_DISABLE);
   return Screen(std::move(parts));
 }
