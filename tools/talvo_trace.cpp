@@ -1,9 +1,9 @@
 // Runs the figure generator without a screen and prints its numbers, so that the
 // figures can be checked on any machine.
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <CLI/CLI.hpp>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -72,8 +72,8 @@ int trace(const TraceOptions& options, Arith& m) {
                real_bits(s.a), real_bits(s.c));
     for (std::uint64_t i = 0; i < options.points; ++i) {
       if (i % options.every == 0 || i + 1 == options.points) {
-        fmt::print("point {} x 0x{:08X} y 0x{:08X} w 0x{:08X}\n", i, real_bits(s.x),
-                   real_bits(s.y), real_bits(s.w));
+        fmt::print("point {} x 0x{:08X} y 0x{:08X} w 0x{:08X}\n", i, real_bits(s.x), real_bits(s.y),
+                   real_bits(s.w));
       }
       map_step(s, m);
       if (const FaultFlags faults = m.take_faults(); faults != 0) {

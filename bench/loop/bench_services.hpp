@@ -2,17 +2,17 @@
 // The program's real services with one difference: a segment of the run ends when
 // its time is up, by a key that the poll reports, instead of ending the process.
 
+#include <spawn.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
 
-#include <spawn.h>
-#include <unistd.h>
-
 #include "clock.hpp"
-#include "display.hpp"
+#include "display_services.hpp"
 #include "key_string.hpp"
 #include "keyboard.hpp"
 #include "platform.hpp"
@@ -30,12 +30,13 @@ inline std::uint64_t monotonic_ns() {
 }
 
 template <class Arith>
-class BenchServices {
+class BenchServices : public DisplayServices<Arith, BenchServices<Arith>> {
  public:
   // Without a window, keys come from a key buffer that nothing fills.
-  BenchServices(Arith& m, SignalWatch& signals, bool window) : m_(m), display_(m) {
+  BenchServices(Arith& m, SignalWatch& signals, bool window)
+      : DisplayServices<Arith, BenchServices>(m), m_(m) {
     if (window) {
-      platform_.emplace(display_.frame(), display_.palette(), signals,
+      platform_.emplace(this->display().frame(), this->display().palette(), signals,
                         Terminals{.input = true, .output = false});
     }
   }
@@ -54,20 +55,13 @@ class BenchServices {
   std::uint64_t time_up_ns() const { return time_up_ns_; }
 
   void set_screen_mode(std::int16_t mode) {
-    check(display_.set_screen_mode(mode), place::set_screen_mode);
+    this->enter_screen_mode(mode);
     if (platform_) platform_->open_screen();
-  }
-  void clear_screen() { display_.clear_screen(); }
-  void set_palette_entry(std::int16_t attribute, std::int32_t colour) {
-    check(display_.set_palette_entry(attribute, colour), place::set_palette_entry);
-  }
-  void set_world_window(Real x1, Real y1, Real x2, Real y2) {
-    check(display_.set_world_window(x1, y1, x2, y2), place::set_world_window);
   }
   void plot_point(Real x, Real y, std::int16_t attribute) {
     if (first_plot_ns_ == 0) [[unlikely]]
       first_plot_ns_ = monotonic_ns();
-    check(display_.plot_point(x, y, attribute), place::plot_point);
+    DisplayServices<Arith, BenchServices>::plot_point(x, y, attribute);
   }
   Real seconds_since_midnight() {
     if (platform_) platform_->pump_if_due();
@@ -109,13 +103,7 @@ class BenchServices {
       std::exit(1);
     }
   }
-  void check(DisplayResult result, ErrorPlace where) {
-    if (result) [[unlikely]]
-      raise_error(*result, where);
-  }
-
   Arith& m_;
-  Display<Arith> display_;
   std::optional<Platform> platform_;
   Keyboard keyboard_;
   Clock<> clock_;

@@ -3,9 +3,9 @@
 // one run. The last three lines are for scripts: bare_points_per_s, loop_points_per_s
 // and ratio.
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>

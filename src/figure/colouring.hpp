@@ -9,8 +9,8 @@
 
 namespace talvo {
 
-inline constexpr std::array<std::int32_t, 16> palette_permutation = {
-    0, 8, 7, 15, 4, 12, 6, 14, 10, 2, 11, 3, 9, 1, 5, 13};
+inline constexpr std::array<std::int32_t, 16> palette_permutation = {0,  8, 7,  15, 4, 12, 6, 14,
+                                                                     10, 2, 11, 3,  9, 1,  5, 13};
 
 // Counts the point about to be plotted and gives its attribute.
 constexpr std::int16_t count_point(ProgramState& s) {

@@ -64,8 +64,8 @@ void begin_figure(ProgramState& s, RandomState& random, Arith& m, Services& serv
 template <class Arith, class Services>
 bool figure_time_is_up(const ProgramState& s, Arith& m, Services& services) {
   const Real r1 = services.seconds_since_midnight();
-  const bool e1 = m.less_than(m.load(s.start_time) + m.load(driver_constant::figure_seconds),
-                              m.load(r1));
+  const bool e1 =
+      m.less_than(m.load(s.start_time) + m.load(driver_constant::figure_seconds), m.load(r1));
   const Real r2 = services.seconds_since_midnight();
   const bool e2 = m.less_than(m.load(r2), m.load(driver_constant::figure_seconds));
   return e1 | e2;
@@ -94,8 +94,7 @@ void draw_point(ProgramState& s, Arith& m, Services& services) {
 // Never returns: the program ends through the services. The state is the caller's
 // so that it can be looked at once the program has ended.
 template <class Arith, class Services>
-[[noreturn]] void run_program(ProgramState& s, RandomState& random, Arith& m,
-                              Services& services) {
+[[noreturn]] void run_program(ProgramState& s, RandomState& random, Arith& m, Services& services) {
   start_program(random, services);
   for (;;) {
     begin_figure(s, random, m, services);

@@ -25,8 +25,8 @@ constexpr void seed_random(RandomState& random, double seed) {
 }
 
 constexpr void advance_random(RandomState& random) {
-  random.value = (random.value * RandomState::multiplier + RandomState::increment) &
-                 RandomState::mask;
+  random.value =
+      (random.value * RandomState::multiplier + RandomState::increment) & RandomState::mask;
 }
 
 // The next state divided by 2^24: exactly representable, so nothing is rounded.

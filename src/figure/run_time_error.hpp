@@ -15,10 +15,14 @@ enum class RunTimeError : std::int16_t {
 // The report's message for an error number; numbers without one are "Unprintable error".
 constexpr std::string_view error_message(std::int16_t number) {
   switch (number) {
-    case 5: return "Illegal function call";
-    case 6: return "Overflow";
-    case 11: return "Division by zero";
-    default: return "Unprintable error";
+    case 5:
+      return "Illegal function call";
+    case 6:
+      return "Overflow";
+    case 11:
+      return "Division by zero";
+    default:
+      return "Unprintable error";
   }
 }
 

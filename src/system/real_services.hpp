@@ -6,7 +6,7 @@
 
 #include "arith_model.hpp"
 #include "clock.hpp"
-#include "display.hpp"
+#include "display_services.hpp"
 #include "key_string.hpp"
 #include "platform.hpp"
 #include "real.hpp"
@@ -15,26 +15,18 @@
 namespace talvo {
 
 template <class Arith>
-class RealServices {
+class RealServices : public DisplayServices<Arith, RealServices<Arith>> {
  public:
   RealServices(Arith& m, SignalWatch& signals, Terminals terminals)
-      : m_(m), display_(m), platform_(display_.frame(), display_.palette(), signals, terminals) {}
+      : DisplayServices<Arith, RealServices>(m),
+        m_(m),
+        platform_(this->display().frame(), this->display().palette(), signals, terminals) {}
   RealServices(const RealServices&) = delete;
   RealServices& operator=(const RealServices&) = delete;
 
   void set_screen_mode(std::int16_t mode) {
-    check(display_.set_screen_mode(mode), place::set_screen_mode);
+    this->enter_screen_mode(mode);
     platform_.open_screen();
-  }
-  void clear_screen() { display_.clear_screen(); }
-  void set_palette_entry(std::int16_t attribute, std::int32_t colour) {
-    check(display_.set_palette_entry(attribute, colour), place::set_palette_entry);
-  }
-  void set_world_window(Real x1, Real y1, Real x2, Real y2) {
-    check(display_.set_world_window(x1, y1, x2, y2), place::set_world_window);
-  }
-  void plot_point(Real x, Real y, std::int16_t attribute) {
-    check(display_.plot_point(x, y, attribute), place::plot_point);
   }
 
   // Also keeps the window alive: the driver reads the clock even when it polls no keys.
@@ -50,13 +42,7 @@ class RealServices {
   }
 
  private:
-  void check(DisplayResult result, ErrorPlace where) {
-    if (result) [[unlikely]]
-      raise_error(*result, where);
-  }
-
   Arith& m_;
-  Display<Arith> display_;
   Platform platform_;
   Clock<> clock_;
 };

@@ -2,16 +2,16 @@
 // Services for driving the program in tests: a scripted clock, scripted keys and a
 // log of every call, in order.
 
+#include <fmt/format.h>
+
 #include <cstdint>
 #include <deque>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <fmt/format.h>
-
-#include "run_time_error.hpp"
 #include "real.hpp"
+#include "run_time_error.hpp"
 
 namespace talvo::testing {
 

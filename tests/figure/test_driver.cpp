@@ -52,9 +52,9 @@ TYPED_TEST(Driver, StartsUpThenPlotsStepsAndEndsOnAKey) {
     expected.push_back(fmt::format("palette {} {}", attribute, colours[attribute]));
   }
   expected.insert(expected.end(),
-                  {"window -30 -15 30 15", "clear", "read 45296.78", "read 45296.78", "read 45296.78",
-                   "plot 0 12.1 1", "poll", "read 45296.78", "read 45296.78", "plot 12.097581 10.543701 2",
-                   "poll", "end"});
+                  {"window -30 -15 30 15", "clear", "read 45296.78", "read 45296.78",
+                   "read 45296.78", "plot 0 12.1 1", "poll", "read 45296.78", "read 45296.78",
+                   "plot 12.097581 10.543701 2", "poll", "end"});
   EXPECT_EQ(this->services.log, expected);
   // The key ended the program after its point was plotted and the map stepped.
   EXPECT_EQ(this->s.point_count, 2U);
@@ -63,13 +63,13 @@ TYPED_TEST(Driver, StartsUpThenPlotsStepsAndEndsOnAKey) {
 }
 
 TYPED_TEST(Driver, AReadingEqualToTheLimitDoesNotEndAFigure) {
-  this->services.readings = {0x1p20F, 1000.0F, 1300.0F, 1300.0F, 1300.0078125F, 1300.0078125F,
-                             2000.0F};
+  this->services.readings = {0x1p20F,       1000.0F,       1300.0F, 1300.0F,
+                             1300.0078125F, 1300.0078125F, 2000.0F};
   this->run();
-  EXPECT_EQ(this->log_after_start_up(),
-            (std::vector<std::string>{"clear", "read 1000", "read 1300", "read 1300", "plot 0 12.1 1",
-                                      "poll", "read 1300.0078", "read 1300.0078", "clear",
-                                      "read 2000"}));
+  EXPECT_EQ(
+      this->log_after_start_up(),
+      (std::vector<std::string>{"clear", "read 1000", "read 1300", "read 1300", "plot 0 12.1 1",
+                                "poll", "read 1300.0078", "read 1300.0078", "clear", "read 2000"}));
 }
 
 TYPED_TEST(Driver, FiguresStartedJustBeforeTheLastFiveMinutesEndAtTheirLimitOrAtMidnight) {
@@ -85,8 +85,12 @@ TYPED_TEST(Driver, FiguresStartedJustBeforeTheLastFiveMinutesEndAtTheirLimitOrAt
   for (const Case& c : cases) {
     this->services = FakeServices{};
     this->s = ProgramState{};
-    this->services.readings = {1.0F,  c.start_time,         c.last_point_reading,
-                               c.last_point_reading, c.ending_reading, c.ending_reading};
+    this->services.readings = {1.0F,
+                               c.start_time,
+                               c.last_point_reading,
+                               c.last_point_reading,
+                               c.ending_reading,
+                               c.ending_reading};
     this->run();
     const auto log = this->log_after_start_up();
     ASSERT_EQ(log.size(), 9U) << c.start_time;

@@ -5,28 +5,24 @@
 
 #include "backends.hpp"
 #include "orbit.hpp"
+#include "reference_trace.hpp"
 
 namespace talvo {
 namespace {
 
-struct PointBits {
-  std::uint32_t x, y, w;
-};
+using reference::PointBits;
 
-PointBits bits_of(const ProgramState& s) { return {real_bits(s.x), real_bits(s.y), real_bits(s.w)}; }
+PointBits bits_of(const ProgramState& s) {
+  return {real_bits(s.x), real_bits(s.y), real_bits(s.w)};
+}
 
 // The state whose successor is `state`: the multiplier is odd, so it has an inverse
 // modulo 2^24 (Newton's iteration doubles the correct low bits each time).
 std::uint32_t predecessor(std::uint32_t state) {
   std::uint32_t inverse = 1;
-  for (int i = 0; i < 5; ++i) inverse = (inverse * (2 - RandomState::multiplier * inverse)) & 0xFFFFFF;
+  for (int i = 0; i < 5; ++i)
+    inverse = (inverse * (2 - RandomState::multiplier * inverse)) & 0xFFFFFF;
   return ((state - RandomState::increment) * inverse) & 0xFFFFFF;
-}
-
-bool operator==(PointBits p, PointBits q) { return p.x == q.x && p.y == q.y && p.w == q.w; }
-
-std::ostream& operator<<(std::ostream& out, PointBits p) {
-  return out << std::hex << std::uppercase << "x 0x" << p.x << " y 0x" << p.y << " w 0x" << p.w;
 }
 
 template <class Arith>
@@ -46,39 +42,25 @@ class Orbit : public ::testing::Test {
 TYPED_TEST_SUITE(Orbit, testing::Backends, testing::BackendName);
 
 TYPED_TEST(Orbit, ReproducesTheReferenceTraceFromTheClockReading) {
-  const Real reading = real_from_bits(0x4730F0C8);  // 12:34:56.78
+  const Real reading = real_from_bits(reference::reading_bits);
   ASSERT_EQ(reading, 45296.78125F);
-  ASSERT_EQ(double_bits(static_cast<double>(reading)), 0x40E61E1900000000U);
+  ASSERT_EQ(double_bits(static_cast<double>(reading)), reference::widened_reading_bits);
   seed_random(this->random, static_cast<double>(reading));
-  ASSERT_EQ(this->random.value, 0x5EFF00U);
+  ASSERT_EQ(this->random.value, reference::seeded_state);
 
-  start_figure(this->s, this->random, this->m);
-  EXPECT_EQ(this->random.value, 0x62A1C3U);
-  EXPECT_EQ(real_bits(this->s.a), 0x3F58A871U);
-  EXPECT_EQ(real_bits(this->s.b), 0x3F7FF2E5U);
-  EXPECT_EQ(real_bits(this->s.c), 0x3E9D5E3CU);
-
-  const std::array<PointBits, 9> expected = {{{0x00000000, 0x4141999A, 0x00000000},
-                                              {0x41418FB1, 0x4128B300, 0x4128B300},
-                                              {0x41A8AEAF, 0x40C1BA5E, 0x41913670},
-                                              {0x41C1A28D, 0xBE966E80, 0x41A654F5},
-                                              {0x41A3FB5A, 0xC0D19A64, 0x418D3BF4},
-                                              {0x4131B013, 0xC12CB468, 0x411B424C},
-                                              {0xBF8B4A25, 0xC13DC1CC, 0xBF411B94},
-                                              {0xC149C9CE, 0xC1147AB2, 0xC125E3F7},
-                                              {0xC19D2B88, 0xC06D5B28, 0xC182904C}}};
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(bits_of(this->s), expected[i]) << "point " << i;
-    map_step(this->s, this->m);
+  for (std::size_t figure = 0; figure < reference::figures.size(); ++figure) {
+    start_figure(this->s, this->random, this->m);
+    EXPECT_EQ(this->random.value, reference::figures[figure].state) << "figure " << figure + 1;
+    EXPECT_EQ(real_bits(this->s.a), reference::figures[figure].a) << "figure " << figure + 1;
+    if (figure != 0) continue;
+    EXPECT_EQ(real_bits(this->s.b), reference::first_b);
+    EXPECT_EQ(real_bits(this->s.c), reference::first_c);
+    for (std::size_t i = 0; i < reference::first_points.size(); ++i) {
+      EXPECT_EQ(bits_of(this->s), reference::first_points[i]) << "point " << i;
+      map_step(this->s, this->m);
+    }
   }
   EXPECT_EQ(this->m.take_faults(), 0);
-
-  start_figure(this->s, this->random, this->m);
-  EXPECT_EQ(this->random.value, 0x4A857AU);
-  EXPECT_EQ(real_bits(this->s.a), 0x3F52A15EU);
-  start_figure(this->s, this->random, this->m);
-  EXPECT_EQ(this->random.value, 0xEA7655U);
-  EXPECT_EQ(real_bits(this->s.a), 0x3F7A9D95U);
 }
 
 TYPED_TEST(Orbit, MidnightSeedsStateZeroAndItsKnownFirstFigure) {
@@ -114,10 +96,16 @@ TYPED_TEST(Orbit, ExtremeParametersGiveTheirKnownFirstPoints) {
     std::array<std::array<float, 2>, 4> points;
   };
   const std::array<Case, 2> cases = {{
-      {16777215, {{{0.0F, 12.1F}, {12.0975809F, 12.0975809F}, {24.1927433F, 12.0951624F},
-                   {36.2854881F, 12.0927448F}}}},
-      {0, {{{0.0F, 12.1F}, {12.0975809F, 9.56979275F}, {19.1376724F, 2.75431156F},
-            {17.6056538F, -5.43504047F}}}},
+      {16777215,
+       {{{0.0F, 12.1F},
+         {12.0975809F, 12.0975809F},
+         {24.1927433F, 12.0951624F},
+         {36.2854881F, 12.0927448F}}}},
+      {0,
+       {{{0.0F, 12.1F},
+         {12.0975809F, 9.56979275F},
+         {19.1376724F, 2.75431156F},
+         {17.6056538F, -5.43504047F}}}},
   }};
   for (const Case& c : cases) {
     this->start_at_state(c.state);

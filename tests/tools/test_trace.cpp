@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <array>
@@ -19,7 +18,8 @@ TraceRun trace(const std::string& arguments) {
   FILE* pipe = popen(command.c_str(), "r");
   std::string out;
   std::array<char, 4096> buffer{};
-  for (std::size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) out.append(buffer.data(), n);
+  for (std::size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+    out.append(buffer.data(), n);
   const int status = pclose(pipe);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
@@ -79,8 +79,9 @@ TEST(Trace, SelectsFiguresAndPoints) {
 }
 
 TEST(Trace, RejectsBadArgumentsWithOneLineAndTheUsage) {
-  for (const char* arguments : {"--arith vax", "--time 24:00:00.00", "--time 12:60:00", "--time noon",
-                                "--every 0", "--points -1", "--figures x", "--bogus"}) {
+  for (const char* arguments :
+       {"--arith vax", "--time 24:00:00.00", "--time 12:60:00", "--time noon", "--every 0",
+        "--points -1", "--figures x", "--bogus"}) {
     const TraceRun run = trace(arguments);
     EXPECT_EQ(run.status, 2) << arguments;
     EXPECT_TRUE(run.out.starts_with("talvo-trace: ")) << arguments << "\n" << run.out;
