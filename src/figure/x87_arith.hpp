@@ -28,11 +28,8 @@ class X87Arith {
 
   // Rounding to single or double is the unit's own store; a fault it raises is seen
   // by take_faults, whose memory clobber keeps every store of a result before it.
-  // The value is opaque first: the compiler could otherwise narrow an exact single
-  // operation such as (float)((long double)a - b) to an SSE instruction, with the
-  // same result but its fault flagged in the SSE unit instead of this one.
-  static Real to_real(Extended a) { return static_cast<Real>(opaque(a)); }
-  static double to_double(Extended a) { return static_cast<double>(opaque(a)); }
+  static Real to_real(Extended a) { return static_cast<Real>(a); }
+  static double to_double(Extended a) { return static_cast<double>(a); }
   // fistp rounds under the control word (to nearest, ties to even) and flags
   // invalid, giving INT32_MIN, outside the 32-bit range.
   static std::int32_t to_int32(Extended a) {
@@ -42,22 +39,30 @@ class X87Arith {
   }
   static bool less_than(Extended a, Extended b) { return a < b; }
 
-  // The faults raised since the last call, which clears them.
+  // The faults raised since the last call, which clears them. The SSE unit's flags
+  // count too: the compiler may narrow an exact single operation such as
+  // (float)((long double)a - b) to one SSE instruction, which flags there. Reading
+  // both is slow, so callers look only when a result shows that a fault may have been.
   static FaultFlags take_faults() {
     std::uint16_t status;
+    std::uint32_t sse_status;
     asm volatile("fnstsw %0" : "=a"(status) : : "memory");
-    const FaultFlags raised = faults_of_status(status);
-    if (raised != 0) asm volatile("fnclex");
+    asm volatile("stmxcsr %0" : "=m"(sse_status) : : "memory");
+    const FaultFlags raised = faults_of_status(status | sse_status);
+    if (raised != 0) clear_flags(sse_status);
     return raised;
   }
 
  private:
-  static Extended opaque(Extended z) {
-    asm("" : "+t"(z));
-    return z;
+  static void clear_flags(std::uint32_t sse_status) {
+    constexpr std::uint32_t sse_flags = 0x3F;
+    const std::uint32_t cleared = sse_status & ~sse_flags;
+    asm volatile("fnclex");
+    asm volatile("ldmxcsr %0" : : "m"(cleared));
   }
 
-  static constexpr FaultFlags faults_of_status(std::uint16_t status) {
+  // The status word and MXCSR keep these flags in the same bits.
+  static constexpr FaultFlags faults_of_status(std::uint32_t status) {
     constexpr std::uint16_t invalid = 0x01, zero_divide = 0x04, overflow = 0x08;
     return static_cast<FaultFlags>(((status & invalid) != 0 ? fault_invalid : 0) |
                                    ((status & zero_divide) != 0 ? fault_division_by_zero : 0) |
