@@ -5,6 +5,7 @@
 
 #include "backends.hpp"
 #include "orbit.hpp"
+#include "predecessor.hpp"
 #include "reference_trace.hpp"
 
 namespace talvo {
@@ -16,14 +17,7 @@ PointBits bits_of(const ProgramState& s) {
   return {real_bits(s.x), real_bits(s.y), real_bits(s.w)};
 }
 
-// The state whose successor is `state`: the multiplier is odd, so it has an inverse
-// modulo 2^24 (Newton's iteration doubles the correct low bits each time).
-std::uint32_t predecessor(std::uint32_t state) {
-  std::uint32_t inverse = 1;
-  for (int i = 0; i < 5; ++i)
-    inverse = (inverse * (2 - RandomState::multiplier * inverse)) & 0xFFFFFF;
-  return ((state - RandomState::increment) * inverse) & 0xFFFFFF;
-}
+using testing::predecessor;
 
 template <class Arith>
 class Orbit : public ::testing::Test {
