@@ -44,13 +44,16 @@ template <class Format>
                               significand << (64 - Format::precision), 0);
 }
 
-// One direct rounding to the narrower format.
+// One direct rounding to the narrower format. A value outside its normal range,
+// and a zero, denormal, infinity or NaN, takes the out-of-line path.
 template <class Format>
 [[gnu::always_inline]] constexpr typename Format::Value narrow(Extended a, FaultFlags& faults) {
   faults |= a.faults;
   const Unpacked z = unpack(a);
-  if (!is_normal(z)) [[unlikely]]
-    return narrow_unusual<Format>(a, faults);
+  constexpr auto range = static_cast<std::uint32_t>(Format::max_exp - Format::min_exp);
+  if (static_cast<std::uint32_t>(z.exp - Format::min_exp) > range) [[unlikely]] {
+    return narrow_unusual<Format>(field_copy(a), faults);
+  }
   return round_pack<Format>(z.sign, z.exp, u128(z.sig, 0), faults);
 }
 
@@ -62,28 +65,28 @@ Extended from_int32(std::int32_t a);
 [[gnu::always_inline]] inline Extended add(Extended a, Extended b) {
   const Unpacked ua = unpack(a), ub = unpack(b);
   if (!is_normal(ua) || !is_normal(ub)) [[unlikely]]
-    return add_unusual(a, b, false);
+    return add_unusual(field_copy(a), field_copy(b), false);
   return add_signed(ua, ub, a.faults | b.faults);
 }
 
 [[gnu::always_inline]] inline Extended sub(Extended a, Extended b) {
   const Unpacked ua = unpack(a), ub = unpack(b);
   if (!is_normal(ua) || !is_normal(ub)) [[unlikely]]
-    return add_unusual(a, b, true);
+    return add_unusual(field_copy(a), field_copy(b), true);
   return add_signed(ua, {ub.sign ^ negative, ub.exp, ub.sig}, a.faults | b.faults);
 }
 
 [[gnu::always_inline]] inline Extended mul(Extended a, Extended b) {
   const Unpacked ua = unpack(a), ub = unpack(b);
   if (!is_normal(ua) || !is_normal(ub)) [[unlikely]]
-    return mul_unusual(a, b);
+    return mul_unusual(field_copy(a), field_copy(b));
   return multiply(ua, ub, a.faults | b.faults);
 }
 
 [[gnu::always_inline]] inline Extended div(Extended a, Extended b) {
   const Unpacked ua = unpack(a), ub = unpack(b);
   if (!is_normal(ua) || !is_normal(ub)) [[unlikely]]
-    return div_unusual(a, b);
+    return div_unusual(field_copy(a), field_copy(b));
   return divide(ua, ub, a.faults | b.faults);
 }
 

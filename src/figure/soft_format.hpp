@@ -21,6 +21,11 @@ constexpr Extended from_bits(std::uint16_t sign_exp, std::uint64_t sig) {
   return Extended{sig, sign_exp, 0};
 }
 
+// The same value rebuilt field by field. An out-of-line path is handed this rather
+// than the value itself, so that on the fast path the compiler keeps the fields
+// apart in registers instead of packing them for a call that does not happen.
+constexpr Extended field_copy(Extended a) { return Extended{a.sig, a.sign_exp, a.faults}; }
+
 inline constexpr std::uint32_t negative = 0x8000;
 inline constexpr std::uint64_t integer_bit = std::uint64_t{1} << 63;
 inline constexpr std::uint64_t quiet_bit = std::uint64_t{1} << 62;

@@ -24,7 +24,8 @@ constexpr U128 aligned(std::uint64_t sig, std::int32_t dist) {
 }
 
 // |a| + |b|, with the sign both share; the sum's top bit is bit 127 or bit 126.
-constexpr Extended add_magnitudes(Unpacked a, Unpacked b, FaultFlags faults) {
+[[gnu::always_inline]] constexpr Extended add_magnitudes(Unpacked a, Unpacked b,
+                                                         FaultFlags faults) {
   const bool swap = a.exp < b.exp;
   const Unpacked larger = select(swap, b, a), smaller = select(swap, a, b);
   const U128 sum = with_headroom(larger.sig) + aligned(smaller.sig, larger.exp - smaller.exp);
@@ -36,7 +37,8 @@ constexpr Extended add_magnitudes(Unpacked a, Unpacked b, FaultFlags faults) {
 // The signs differ: the larger magnitude less the smaller, with the larger's sign.
 // Exact cancellation gives +0. A difference that cancels many bits comes from
 // exponents at most one apart, so nothing was shifted out below it.
-constexpr Extended sub_magnitudes(Unpacked a, Unpacked b, FaultFlags faults) {
+[[gnu::always_inline]] constexpr Extended sub_magnitudes(Unpacked a, Unpacked b,
+                                                         FaultFlags faults) {
   const bool swap = magnitude_below(a, b);
   const Unpacked larger = select(swap, b, a), smaller = select(swap, a, b);
   const U128 difference =
@@ -47,12 +49,12 @@ constexpr Extended sub_magnitudes(Unpacked a, Unpacked b, FaultFlags faults) {
 }
 
 // Both operands carry the sign they enter the sum with.
-constexpr Extended add_signed(Unpacked a, Unpacked b, FaultFlags faults) {
+[[gnu::always_inline]] constexpr Extended add_signed(Unpacked a, Unpacked b, FaultFlags faults) {
   return a.sign == b.sign ? add_magnitudes(a, b, faults) : sub_magnitudes(a, b, faults);
 }
 
 // The 128-bit product is exact; its top bit is bit 127 or bit 126.
-constexpr Extended multiply(Unpacked a, Unpacked b, FaultFlags faults) {
+[[gnu::always_inline]] constexpr Extended multiply(Unpacked a, Unpacked b, FaultFlags faults) {
   const U128 product = static_cast<U128>(a.sig) * b.sig;
   const bool top = (product >> 127) != 0;
   const std::int32_t exp = a.exp + b.exp - extended_exponent_bias + (top ? 1 : 0);
@@ -71,7 +73,7 @@ constexpr std::uint64_t bits_below_quotient(std::uint64_t remainder, std::uint64
 }
 
 // The dividend is placed so that the 64-bit quotient has its top bit set.
-constexpr Extended divide(Unpacked a, Unpacked b, FaultFlags faults) {
+[[gnu::always_inline]] constexpr Extended divide(Unpacked a, Unpacked b, FaultFlags faults) {
   const bool smaller = a.sig < b.sig;
   const U128 dividend = u128(a.sig, 0) >> (smaller ? 0 : 1);
   const auto quotient = static_cast<std::uint64_t>(dividend / b.sig);

@@ -12,24 +12,30 @@
 namespace talvo::soft {
 
 // The top `precision` bits of `sig`, rounded to nearest with ties to even and the
-// bits below cleared; 0 when rounding carries out of bit 63. With a 64-bit
-// precision the low half holds the bits below the last place; a narrower one keeps
-// its last place inside the high half, and the low half only says whether anything
-// is left below.
+// bits below cleared; 0 when rounding carries out of bit 63. Adding one less than
+// half of the last place, plus the last place's own bit, carries into it exactly
+// when the value lies above half-way, or at half-way from an odd last place.
+// With a 64-bit precision the low half holds the bits below the last place; a
+// narrower one keeps its last place inside the high half, and the low half only
+// says whether anything is left below.
 template <int precision>
 constexpr std::uint64_t round_significand(U128 sig) {
-  constexpr std::uint64_t half_of_low = std::uint64_t{1} << 63;
   if constexpr (precision == 64) {
-    const std::uint64_t low = low_half(sig);
-    const std::uint64_t z = high_half(sig) + (low >> 63);
-    return low == half_of_low ? z & ~std::uint64_t{1} : z;
+    const std::uint64_t last_bit = high_half(sig) & 1;
+    return high_half(sig + ((std::uint64_t{1} << 63) - 1 + last_bit));
   } else {
-    constexpr std::uint64_t half = std::uint64_t{1} << (63 - precision);
-    constexpr std::uint64_t below_last = (half << 1) - 1;
+    constexpr int last_place = 64 - precision;
+    constexpr std::uint64_t below_last = (std::uint64_t{1} << last_place) - 1;
     const std::uint64_t high = high_half(sig) | (low_half(sig) != 0 ? 1 : 0);
-    const std::uint64_t z = (high + half) & ~below_last;
-    return (high & below_last) == half ? z & ~(below_last + 1) : z;
+    const std::uint64_t last_bit = (high >> last_place) & 1;
+    return (high + (below_last >> 1) + last_bit) & ~below_last;
   }
+}
+
+template <class Format>
+constexpr typename Format::Value overflow(std::uint32_t sign, FaultFlags& faults) {
+  faults |= fault_overflow;
+  return Format::pack(sign, Format::infinity_field, integer_bit, faults);
 }
 
 // Rounds `sig` (integer bit at bit 127, exact but for a sticky bit 0) to the
@@ -39,22 +45,21 @@ constexpr std::uint64_t round_significand(U128 sig) {
 // judged after rounding, and an underflow is no fault. A value that rounds beyond
 // the range is infinity and an overflow.
 template <class Format>
-constexpr typename Format::Value round_pack(std::uint32_t sign, std::int32_t exp, U128 sig,
-                                            FaultFlags& faults) {
+[[gnu::always_inline]] constexpr typename Format::Value round_pack(std::uint32_t sign,
+                                                                   std::int32_t exp, U128 sig,
+                                                                   FaultFlags& faults) {
   constexpr std::int32_t field_offset = Format::min_exp - 1;
-  if (exp < Format::min_exp) [[unlikely]] {
+  constexpr auto range = static_cast<std::uint32_t>(Format::max_exp - Format::min_exp);
+  if (static_cast<std::uint32_t>(exp - Format::min_exp) > range) [[unlikely]] {
+    if (exp > Format::max_exp) return overflow<Format>(sign, faults);
     const std::uint64_t z =
         round_significand<Format::precision>(shift_right_jam(sig, Format::min_exp - exp));
     return Format::pack(sign, static_cast<std::int32_t>(z >> 63), z, faults);
   }
   std::uint64_t z = round_significand<Format::precision>(sig);
   if (z == 0) [[unlikely]] {
+    if (++exp > Format::max_exp) return overflow<Format>(sign, faults);
     z = integer_bit;
-    ++exp;
-  }
-  if (exp > Format::max_exp) [[unlikely]] {
-    faults |= fault_overflow;
-    return Format::pack(sign, Format::infinity_field, integer_bit, faults);
   }
   return Format::pack(sign, exp - field_offset, z, faults);
 }
@@ -62,8 +67,10 @@ constexpr typename Format::Value round_pack(std::uint32_t sign, std::int32_t exp
 // The same for a significand not yet normalised; `sig` is not zero, and `exp` is
 // the exponent bit 127 would have.
 template <class Format>
-constexpr typename Format::Value normalize_round_pack(std::uint32_t sign, std::int32_t exp,
-                                                      U128 sig, FaultFlags& faults) {
+[[gnu::always_inline]] constexpr typename Format::Value normalize_round_pack(std::uint32_t sign,
+                                                                             std::int32_t exp,
+                                                                             U128 sig,
+                                                                             FaultFlags& faults) {
   if (high_half(sig) == 0) [[unlikely]] {
     sig <<= 64;
     exp -= 64;
