@@ -64,21 +64,23 @@ constexpr U128 aligned(std::uint64_t sig, std::int32_t dist) {
 
 // The bits below a quotient from the remainder: enough for rounding to tell below,
 // at and above the half-way point, and whether anything was left over at all.
+// Computed without branches, as the remainder falls either side of half-way.
 constexpr std::uint64_t bits_below_quotient(std::uint64_t remainder, std::uint64_t divisor) {
-  constexpr std::uint64_t half = std::uint64_t{1} << 63;
-  if (remainder == 0) return 0;
   const std::uint64_t rest = divisor - remainder;
-  if (remainder < rest) return 1;
-  return remainder == rest ? half : half | 1;
+  const std::uint64_t at_least_half = remainder >= rest ? 1 : 0;
+  const std::uint64_t sticky = remainder != rest && remainder != 0 ? 1 : 0;
+  return (at_least_half << 63) | sticky;
 }
 
-// The dividend is placed so that the 64-bit quotient has its top bit set.
+// The dividend is placed so that the 64-bit quotient has its top bit set: shifted
+// right by one place when a's significand is not below b's.
 [[gnu::always_inline]] constexpr Extended divide(Unpacked a, Unpacked b, FaultFlags faults) {
-  const bool smaller = a.sig < b.sig;
-  const U128 dividend = u128(a.sig, 0) >> (smaller ? 0 : 1);
+  const std::uint64_t shift = a.sig < b.sig ? 0 : 1;
+  const U128 dividend = u128(a.sig >> shift, (a.sig & shift) << 63);
   const auto quotient = static_cast<std::uint64_t>(dividend / b.sig);
   const std::uint64_t remainder = low_half(dividend) - quotient * b.sig;
-  const std::int32_t exp = a.exp - b.exp + extended_exponent_bias - (smaller ? 1 : 0);
+  const std::int32_t exp =
+      a.exp - b.exp + extended_exponent_bias - 1 + static_cast<std::int32_t>(shift);
   return round_pack<ExtendedFormat>(a.sign ^ b.sign, exp,
                                     u128(quotient, bits_below_quotient(remainder, b.sig)), faults);
 }
