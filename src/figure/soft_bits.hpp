@@ -1,6 +1,6 @@
 #pragma once
 // Bit helpers of the software extended arithmetic: a 128-bit significand with room
-// for the bits below the rounding point, selection without branches, and shifts
+// for the bits below the rounding point, choosing between two values, and shifts
 // that keep a sticky bit.
 
 #include <bit>
@@ -16,7 +16,8 @@ constexpr U128 u128(std::uint64_t high, std::uint64_t low) {
 constexpr std::uint64_t high_half(U128 a) { return static_cast<std::uint64_t>(a >> 64); }
 constexpr std::uint64_t low_half(U128 a) { return static_cast<std::uint64_t>(a); }
 
-// x if c, else y, by conditional moves; a 128-bit value is chosen half by half.
+// x if c, else y; a 128-bit value half by half, the form compilers most readily
+// turn into conditional moves rather than a branch.
 constexpr std::uint64_t select(bool c, std::uint64_t x, std::uint64_t y) { return c ? x : y; }
 constexpr U128 select(bool c, U128 x, U128 y) {
   return u128(select(c, high_half(x), high_half(y)), select(c, low_half(x), low_half(y)));

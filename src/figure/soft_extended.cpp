@@ -31,12 +31,16 @@ constexpr Extended default_nan(FaultFlags faults) {
 
 constexpr bool is_signaling(Unpacked a) { return is_nan(a) && (a.sig & quiet_bit) == 0; }
 
-// A denormal operand gets its integer bit at bit 63 and an exponent of 0 or less.
-constexpr Unpacked normalize(Unpacked a) {
-  if (a.exp != 0) return a;
-  const int shift = std::countl_zero(a.sig);
-  return {a.sign, 1 - shift, a.sig << shift};
+// The value sig * 2^(exp - bias - 63) with its integer bit brought to bit 63; `sig`
+// is not zero.
+constexpr Unpacked normalized(std::uint32_t sign, std::int32_t exp, std::uint64_t sig) {
+  const int shift = std::countl_zero(sig);
+  return {sign, exp - shift, sig << shift};
 }
+
+// A denormal operand, scaled as exponent 1 though its field is 0, gets its integer
+// bit at bit 63 and an exponent of 0 or less; other operands are left as they are.
+constexpr Unpacked normalize(Unpacked a) { return a.exp != 0 ? a : normalized(a.sign, 1, a.sig); }
 
 // The NaN operand the x87 unit passes on: a quiet one rather than a signalling one,
 // else the one with the larger significand, else the positive one.
@@ -107,9 +111,7 @@ Extended widen_unusual(typename Format::Value a) {
   const auto sign = static_cast<std::uint32_t>(bits >> Format::sign_shift) & negative;
   const std::uint64_t sig = std::uint64_t{bits & Format::fraction_mask} << (64 - Format::precision);
   if (((bits >> Format::fraction_bits) & Format::max_field) == 0) {
-    if (sig == 0) return zero(sign, 0);
-    const int shift = std::countl_zero(sig);
-    return ExtendedFormat::pack(sign, Format::min_exp - shift, sig << shift, 0);
+    return sig == 0 ? zero(sign, 0) : pack_fields(normalized(sign, Format::min_exp, sig), 0);
   }
   const Unpacked z{sign, extended_max_exponent, integer_bit | sig};
   if (!is_nan(z)) return pack_fields(z, 0);
@@ -139,31 +141,24 @@ Extended from_int32(std::int32_t a) {
   const std::uint32_t sign = a < 0 ? negative : 0;
   const auto bits = static_cast<std::uint32_t>(a);
   const std::uint64_t magnitude = sign != 0 ? 0U - bits : bits;
-  const int shift = std::countl_zero(magnitude);
-  return ExtendedFormat::pack(sign, extended_exponent_bias + 63 - shift, magnitude << shift, 0);
+  return pack_fields(normalized(sign, extended_exponent_bias + 63, magnitude), 0);
 }
 
 // The integer part ends up in the high half of a fixed-point value, the fraction in
-// the low half (with a sticky bit), and is rounded to nearest, ties to even.
+// the low half (with a sticky bit), and is rounded as a significand is.
 std::int32_t to_int32(Extended a, FaultFlags& faults) {
-  constexpr std::int32_t invalid_result = std::numeric_limits<std::int32_t>::min();
   constexpr std::uint64_t largest_magnitude = std::uint64_t{1} << 31;
-  constexpr std::uint64_t half = std::uint64_t{1} << 63;
+  const auto invalid = [&faults] {
+    faults |= fault_invalid;
+    return std::numeric_limits<std::int32_t>::min();
+  };
   faults |= a.faults;
   const Unpacked z = unpack(a);
   const std::int32_t power = z.exp - extended_exponent_bias;
-  if (z.exp == extended_max_exponent || power > 31) {
-    faults |= fault_invalid;
-    return invalid_result;
-  }
-  const U128 fixed = shift_right_jam(u128(z.sig, 0), 63 - power);
-  const std::uint64_t whole = high_half(fixed), fraction = low_half(fixed);
-  const bool round_up = fraction > half || (fraction == half && (whole & 1) != 0);
-  const std::uint64_t magnitude = whole + (round_up ? 1 : 0);
-  if (magnitude > largest_magnitude - (z.sign != 0 ? 0 : 1)) {
-    faults |= fault_invalid;
-    return invalid_result;
-  }
+  if (z.exp == extended_max_exponent || power > 31) return invalid();
+  const std::uint64_t magnitude =
+      round_significand<64>(shift_right_jam(u128(z.sig, 0), 63 - power));
+  if (magnitude > largest_magnitude - (z.sign != 0 ? 0 : 1)) return invalid();
   const auto value = static_cast<std::int64_t>(magnitude);
   return static_cast<std::int32_t>(z.sign != 0 ? -value : value);
 }

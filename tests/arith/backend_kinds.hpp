@@ -2,10 +2,16 @@
 // The backends a value-parameterised test runs on: software everywhere, x87 where
 // present.
 
-#include <string>
+#include <ostream>
 #include <vector>
 
 #include "arith.hpp"
+
+namespace talvo {
+
+inline void PrintTo(ArithKind kind, std::ostream* out) { *out << arith_name(kind); }
+
+}  // namespace talvo
 
 namespace talvo::testing {
 

@@ -2,6 +2,8 @@
 // Every operation of the arithmetic, run on either backend from raw bit patterns,
 // with the faults it raised.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
@@ -35,33 +37,22 @@ struct Signature {
   Type result;
 };
 
-constexpr Signature signature(Operation op) {
-  switch (op) {
-    case Operation::add:
-      return {"add", 2, Type::extended, Type::extended};
-    case Operation::sub:
-      return {"sub", 2, Type::extended, Type::extended};
-    case Operation::mul:
-      return {"mul", 2, Type::extended, Type::extended};
-    case Operation::div:
-      return {"div", 2, Type::extended, Type::extended};
-    case Operation::less_than:
-      return {"less_than", 2, Type::extended, Type::truth};
-    case Operation::to_real:
-      return {"to_real", 1, Type::extended, Type::real};
-    case Operation::to_double:
-      return {"to_double", 1, Type::extended, Type::double_precision};
-    case Operation::to_int32:
-      return {"to_int32", 1, Type::extended, Type::int32};
-    case Operation::from_real:
-      return {"from_real", 1, Type::real, Type::extended};
-    case Operation::from_double:
-      return {"from_double", 1, Type::double_precision, Type::extended};
-    case Operation::from_int32:
-      break;
-  }
-  return {"from_int32", 1, Type::int32, Type::extended};
-}
+// In the order of Operation.
+inline constexpr std::array<Signature, 11> signatures = {{
+    {"add", 2, Type::extended, Type::extended},
+    {"sub", 2, Type::extended, Type::extended},
+    {"mul", 2, Type::extended, Type::extended},
+    {"div", 2, Type::extended, Type::extended},
+    {"less_than", 2, Type::extended, Type::truth},
+    {"to_real", 1, Type::extended, Type::real},
+    {"to_double", 1, Type::extended, Type::double_precision},
+    {"to_int32", 1, Type::extended, Type::int32},
+    {"from_real", 1, Type::real, Type::extended},
+    {"from_double", 1, Type::double_precision, Type::extended},
+    {"from_int32", 1, Type::int32, Type::extended},
+}};
+
+constexpr Signature signature(Operation op) { return signatures[static_cast<std::size_t>(op)]; }
 
 void PrintTo(Operation op, std::ostream* out);
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
