@@ -39,7 +39,6 @@ namespace place {
 inline constexpr ErrorPlace set_screen_mode{0x0001, 0x0010};
 inline constexpr ErrorPlace set_palette_entry{0x0001, 0x0020};
 inline constexpr ErrorPlace set_world_window{0x0001, 0x0030};
-inline constexpr ErrorPlace clear_screen{0x0001, 0x0040};
 inline constexpr ErrorPlace plot_point{0x0001, 0x0050};
 inline constexpr ErrorPlace start_figure{0x0002, 0x0010};
 inline constexpr ErrorPlace map_step{0x0002, 0x0020};
