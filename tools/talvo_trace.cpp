@@ -13,9 +13,9 @@
 #include <regex>
 #include <string>
 
-#include "arith.hpp"
-#include "clock_reading.hpp"
-#include "orbit.hpp"
+#include "figure/arith/arith.hpp"
+#include "figure/clock_reading.hpp"
+#include "figure/orbit.hpp"
 
 namespace talvo {
 namespace {

@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "arith.hpp"
-#include "orbit.hpp"
-#include "program_state.hpp"
-#include "random.hpp"
+#include "figure/arith/arith.hpp"
+#include "figure/orbit.hpp"
+#include "figure/program_state.hpp"
+#include "figure/random.hpp"
 
 namespace talvo {
 namespace {

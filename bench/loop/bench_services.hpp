@@ -11,12 +11,12 @@
 #include <ctime>
 #include <optional>
 
-#include "clock.hpp"
-#include "display_services.hpp"
-#include "key_string.hpp"
-#include "keyboard.hpp"
-#include "platform.hpp"
-#include "run_time_error.hpp"
+#include "figure/run_time_error.hpp"
+#include "system/clock.hpp"
+#include "system/display_services.hpp"
+#include "system/keyboard/key_string.hpp"
+#include "system/keyboard/keyboard.hpp"
+#include "system/platform.hpp"
 
 namespace talvo::bench {
 

@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "arith.hpp"
 #include "bench_services.hpp"
-#include "driver.hpp"
-#include "signal_watch.hpp"
+#include "figure/arith/arith.hpp"
+#include "figure/driver.hpp"
+#include "system/signal_watch.hpp"
 
 namespace talvo::bench {
 namespace {

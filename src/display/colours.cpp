@@ -1,4 +1,4 @@
-#include "colours.hpp"
+#include "display/colours.hpp"
 
 #include <array>
 #include <cstddef>

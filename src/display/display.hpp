@@ -8,11 +8,11 @@
 #include <limits>
 #include <optional>
 
-#include "arith_model.hpp"
-#include "frame.hpp"
-#include "real.hpp"
-#include "run_time_error.hpp"
-#include "world_window.hpp"
+#include "display/frame.hpp"
+#include "display/world_window.hpp"
+#include "figure/arith/arith_model.hpp"
+#include "figure/real.hpp"
+#include "figure/run_time_error.hpp"
 
 namespace talvo {
 

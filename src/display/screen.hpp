@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frame.hpp"
+#include "display/frame.hpp"
 
 namespace talvo {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "colours.hpp"
-#include "layout.hpp"
-#include "refresh_pacer.hpp"
-#include "screen.hpp"
+#include "display/colours.hpp"
+#include "display/layout.hpp"
+#include "display/refresh_pacer.hpp"
+#include "display/screen.hpp"
 
 namespace talvo {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "frame.hpp"
+#include "display/frame.hpp"
 
 namespace talvo {
 

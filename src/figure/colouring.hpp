@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "program_state.hpp"
+#include "figure/program_state.hpp"
 
 namespace talvo {
 

@@ -16,12 +16,12 @@
 
 #include <cstdint>
 
-#include "arith_model.hpp"
-#include "colouring.hpp"
-#include "orbit.hpp"
-#include "program_state.hpp"
-#include "random.hpp"
-#include "run_time_error.hpp"
+#include "figure/arith/arith_model.hpp"
+#include "figure/colouring.hpp"
+#include "figure/orbit.hpp"
+#include "figure/program_state.hpp"
+#include "figure/random.hpp"
+#include "figure/run_time_error.hpp"
 
 namespace talvo {
 

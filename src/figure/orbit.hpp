@@ -3,9 +3,9 @@
 // Every assignment is one extended expression, evaluated in the order written and
 // rounded to a Real only when stored.
 
-#include "program_state.hpp"
-#include "random.hpp"
-#include "real.hpp"
+#include "figure/program_state.hpp"
+#include "figure/random.hpp"
+#include "figure/real.hpp"
 
 namespace talvo {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "real.hpp"
+#include "figure/real.hpp"
 
 namespace talvo {
 

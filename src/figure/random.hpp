@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "real.hpp"
+#include "figure/real.hpp"
 
 namespace talvo {
 

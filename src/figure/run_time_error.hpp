@@ -2,7 +2,6 @@
 // The numbered run-time errors that end the program with a report.
 
 #include <cstdint>
-#include <string_view>
 
 namespace talvo {
 
@@ -11,20 +10,6 @@ enum class RunTimeError : std::int16_t {
   overflow = 6,
   division_by_zero = 11,
 };
-
-// The report's message for an error number; numbers without one are "Unprintable error".
-constexpr std::string_view error_message(std::int16_t number) {
-  switch (number) {
-    case 5:
-      return "Illegal function call";
-    case 6:
-      return "Overflow";
-    case 11:
-      return "Division by zero";
-    default:
-      return "Unprintable error";
-  }
-}
 
 // Identifies the call site that failed; shown in the report as XXXX:XXXX.
 struct ErrorPlace {

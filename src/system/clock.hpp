@@ -7,8 +7,8 @@
 #include <ctime>
 #include <limits>
 
-#include "clock_reading.hpp"
-#include "real.hpp"
+#include "figure/clock_reading.hpp"
+#include "figure/real.hpp"
 
 namespace talvo {
 

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "display.hpp"
-#include "real.hpp"
-#include "run_time_error.hpp"
+#include "display/display.hpp"
+#include "figure/real.hpp"
+#include "figure/run_time_error.hpp"
 
 namespace talvo {
 

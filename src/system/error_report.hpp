@@ -7,9 +7,23 @@
 #include <string>
 #include <string_view>
 
-#include "run_time_error.hpp"
+#include "figure/run_time_error.hpp"
 
 namespace talvo {
+
+// The report's message for an error number; numbers without one are "Unprintable error".
+constexpr std::string_view error_message(std::int16_t number) {
+  switch (number) {
+    case 5:
+      return "Illegal function call";
+    case 6:
+      return "Overflow";
+    case 11:
+      return "Division by zero";
+    default:
+      return "Unprintable error";
+  }
+}
 
 // CR LF, the message, the module and the failing place, CR LF.
 inline std::string error_report(std::int16_t number, ErrorPlace where) {

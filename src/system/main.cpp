@@ -6,11 +6,11 @@
 #include <new>
 #include <system_error>
 
-#include "arith.hpp"
-#include "driver.hpp"
-#include "real_services.hpp"
-#include "standard_streams.hpp"
-#include "startup.hpp"
+#include "figure/arith/arith.hpp"
+#include "figure/driver.hpp"
+#include "system/real_services.hpp"
+#include "system/standard_streams.hpp"
+#include "system/startup.hpp"
 
 int main(int argc, char** argv) {
   using namespace talvo;

@@ -1,4 +1,4 @@
-#include "platform.hpp"
+#include "system/platform.hpp"
 
 #include <fmt/format.h>
 #include <time.h>
@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "error_report.hpp"
-#include "kept_float_environment.hpp"
-#include "window_events.hpp"
+#include "system/error_report.hpp"
+#include "system/kept_float_environment.hpp"
+#include "system/window_events.hpp"
 
 namespace talvo {
 namespace {

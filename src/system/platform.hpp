@@ -6,14 +6,14 @@
 #include <optional>
 #include <string_view>
 
-#include "frame.hpp"
-#include "key_string.hpp"
-#include "keyboard.hpp"
-#include "run_time_error.hpp"
-#include "screen.hpp"
-#include "screen_console.hpp"
-#include "signal_watch.hpp"
-#include "standard_streams.hpp"
+#include "display/frame.hpp"
+#include "display/screen.hpp"
+#include "figure/run_time_error.hpp"
+#include "system/keyboard/key_string.hpp"
+#include "system/keyboard/keyboard.hpp"
+#include "system/screen_console.hpp"
+#include "system/signal_watch.hpp"
+#include "system/standard_streams.hpp"
 
 namespace talvo {
 

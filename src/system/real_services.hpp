@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-#include "arith_model.hpp"
-#include "clock.hpp"
-#include "display_services.hpp"
-#include "key_string.hpp"
-#include "platform.hpp"
-#include "real.hpp"
-#include "run_time_error.hpp"
+#include "figure/arith/arith_model.hpp"
+#include "figure/real.hpp"
+#include "figure/run_time_error.hpp"
+#include "system/clock.hpp"
+#include "system/display_services.hpp"
+#include "system/keyboard/key_string.hpp"
+#include "system/platform.hpp"
 
 namespace talvo {
 

@@ -1,6 +1,6 @@
-#include "screen_console.hpp"
+#include "system/screen_console.hpp"
 
-#include "text.hpp"
+#include "display/text.hpp"
 
 namespace talvo {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "keyboard_event.hpp"
-#include "window_events.hpp"
+#include "system/keyboard/keyboard_event.hpp"
+#include "system/window_events.hpp"
 
 namespace talvo {
 namespace {

@@ -1,4 +1,4 @@
-#include "signal_watch.hpp"
+#include "system/signal_watch.hpp"
 
 #include <poll.h>
 #include <sys/signalfd.h>

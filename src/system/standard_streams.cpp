@@ -1,4 +1,4 @@
-#include "standard_streams.hpp"
+#include "system/standard_streams.hpp"
 
 #include <poll.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "startup.hpp"
+#include "system/startup.hpp"
 
 #include <CLI/CLI.hpp>
 #include <string_view>

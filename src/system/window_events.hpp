@@ -2,7 +2,7 @@
 // The window's events as the program needs them: keys into the keyboard, and the
 // request to close. Nothing of the window system shows through.
 
-#include "keyboard.hpp"
+#include "system/keyboard/keyboard.hpp"
 
 namespace talvo {
 

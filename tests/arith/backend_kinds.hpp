@@ -5,7 +5,7 @@
 #include <ostream>
 #include <vector>
 
-#include "arith.hpp"
+#include "figure/arith/arith.hpp"
 
 namespace talvo {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "arith.hpp"
 #include "bit_patterns.hpp"
+#include "figure/arith/arith.hpp"
 
 namespace talvo::testing {
 

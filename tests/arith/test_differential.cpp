@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "arith.hpp"
+#include "figure/arith/arith.hpp"
 #include "operand_source.hpp"
 #include "operations.hpp"
 

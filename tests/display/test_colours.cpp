@@ -3,7 +3,7 @@
 #include <array>
 #include <memory>
 
-#include "colours.hpp"
+#include "display/colours.hpp"
 
 namespace talvo {
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "backends.hpp"
-#include "display.hpp"
+#include "display/display.hpp"
 
 namespace talvo {
 namespace {

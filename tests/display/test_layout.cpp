@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "layout.hpp"
-#include "refresh_pacer.hpp"
+#include "display/layout.hpp"
+#include "display/refresh_pacer.hpp"
 
 namespace talvo {
 namespace {

@@ -4,9 +4,9 @@
 #include <memory>
 #include <set>
 
-#include "colouring.hpp"
-#include "colours.hpp"
-#include "screen.hpp"
+#include "display/colours.hpp"
+#include "display/screen.hpp"
+#include "figure/colouring.hpp"
 
 namespace talvo {
 namespace {

@@ -5,7 +5,7 @@
 #include <set>
 #include <string_view>
 
-#include "text.hpp"
+#include "display/text.hpp"
 
 namespace talvo {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "arith.hpp"
-#include "clock_reading.hpp"
-#include "display.hpp"
-#include "orbit.hpp"
+#include "display/display.hpp"
+#include "figure/arith/arith.hpp"
+#include "figure/clock_reading.hpp"
+#include "figure/orbit.hpp"
 
 namespace e2e {
 namespace {

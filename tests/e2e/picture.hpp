@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame.hpp"
+#include "display/frame.hpp"
 
 namespace e2e {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "arith.hpp"
+#include "figure/arith/arith.hpp"
 
 namespace talvo::testing {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "real.hpp"
-#include "run_time_error.hpp"
+#include "figure/real.hpp"
+#include "figure/run_time_error.hpp"
 
 namespace talvo::testing {
 

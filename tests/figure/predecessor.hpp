@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "random.hpp"
+#include "figure/random.hpp"
 
 namespace talvo::testing {
 

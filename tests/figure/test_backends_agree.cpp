@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "arith.hpp"
-#include "orbit.hpp"
+#include "figure/arith/arith.hpp"
+#include "figure/orbit.hpp"
 #include "predecessor.hpp"
 
 namespace talvo {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "colouring.hpp"
+#include "figure/colouring.hpp"
 
 namespace talvo {
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "backends.hpp"
-#include "driver.hpp"
 #include "fake_services.hpp"
+#include "figure/driver.hpp"
 
 namespace talvo {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "backends.hpp"
-#include "orbit.hpp"
+#include "figure/orbit.hpp"
 #include "predecessor.hpp"
 #include "reference_trace.hpp"
 

@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "arith.hpp"
-#include "orbit.hpp"
+#include "figure/arith/arith.hpp"
+#include "figure/orbit.hpp"
 #include "reference_trace.hpp"
 
 namespace talvo::portable {

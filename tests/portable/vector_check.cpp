@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "soft_extended.hpp"
+#include "figure/arith/soft_extended.hpp"
 
 namespace talvo::portable {
 namespace {

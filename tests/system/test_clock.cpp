@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "backends.hpp"
-#include "clock.hpp"
+#include "system/clock.hpp"
 
 namespace talvo {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "keyboard.hpp"
+#include "system/keyboard/keyboard.hpp"
 
 namespace talvo {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "startup.hpp"
+#include "system/startup.hpp"
 
 namespace talvo {
 namespace {

@@ -1,6 +1,6 @@
-#include "keyboard.hpp"
+#include "system/keyboard/keyboard.hpp"
 
-#include "keyboard_bios.hpp"
+#include "system/keyboard/keyboard_bios.hpp"
 
 namespace talvo {
 namespace {

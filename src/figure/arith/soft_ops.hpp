@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "arith_model.hpp"
-#include "soft_bits.hpp"
-#include "soft_format.hpp"
-#include "soft_round.hpp"
+#include "figure/arith/arith_model.hpp"
+#include "figure/arith/soft_bits.hpp"
+#include "figure/arith/soft_format.hpp"
+#include "figure/arith/soft_round.hpp"
 
 namespace talvo::soft {
 

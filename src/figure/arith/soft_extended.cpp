@@ -1,7 +1,7 @@
 // The cases of the software arithmetic that the inline paths leave: zeros,
 // denormals, infinities and NaNs, and the conversions to and from integers.
 
-#include "soft_extended.hpp"
+#include "figure/arith/soft_extended.hpp"
 
 #include <bit>
 #include <cstdint>

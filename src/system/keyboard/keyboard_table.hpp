@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "key_string.hpp"
+#include "system/keyboard/key_string.hpp"
 
 namespace talvo {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "keyboard_event.hpp"
-#include "keyboard_table.hpp"
+#include "system/keyboard/keyboard_event.hpp"
+#include "system/keyboard/keyboard_table.hpp"
 
 namespace talvo {
 

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "key_string.hpp"
-#include "keyboard_buffer.hpp"
-#include "keyboard_event.hpp"
+#include "system/keyboard/key_string.hpp"
+#include "system/keyboard/keyboard_buffer.hpp"
+#include "system/keyboard/keyboard_event.hpp"
 
 namespace talvo {
 

@@ -1,4 +1,4 @@
-#include "keyboard_bios.hpp"
+#include "system/keyboard/keyboard_bios.hpp"
 
 #include <algorithm>
 #include <array>

@@ -5,9 +5,9 @@
 #include <bit>
 #include <cstdint>
 
-#include "arith_model.hpp"
-#include "real.hpp"
-#include "soft_bits.hpp"
+#include "figure/arith/arith_model.hpp"
+#include "figure/arith/soft_bits.hpp"
+#include "figure/real.hpp"
 
 namespace talvo::soft {
 

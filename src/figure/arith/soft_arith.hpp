@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "soft_extended.hpp"
+#include "figure/arith/soft_extended.hpp"
 
 namespace talvo {
 

@@ -5,9 +5,9 @@
 #include <bit>
 #include <cstdint>
 
-#include "arith_model.hpp"
-#include "soft_bits.hpp"
-#include "soft_format.hpp"
+#include "figure/arith/arith_model.hpp"
+#include "figure/arith/soft_bits.hpp"
+#include "figure/arith/soft_format.hpp"
 
 namespace talvo::soft {
 

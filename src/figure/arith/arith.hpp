@@ -4,9 +4,9 @@
 #include <string_view>
 #include <utility>
 
-#include "soft_arith.hpp"
+#include "figure/arith/soft_arith.hpp"
 #if TALVO_HAVE_X87
-#include "x87_arith.hpp"
+#include "figure/arith/x87_arith.hpp"
 #endif
 
 namespace talvo {

@@ -8,11 +8,11 @@
 #include <bit>
 #include <cstdint>
 
-#include "arith_model.hpp"
-#include "real.hpp"
-#include "soft_format.hpp"
-#include "soft_ops.hpp"
-#include "soft_round.hpp"
+#include "figure/arith/arith_model.hpp"
+#include "figure/arith/soft_format.hpp"
+#include "figure/arith/soft_ops.hpp"
+#include "figure/arith/soft_round.hpp"
+#include "figure/real.hpp"
 
 namespace talvo::soft {
 

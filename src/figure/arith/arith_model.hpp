@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "run_time_error.hpp"
+#include "figure/run_time_error.hpp"
 
 namespace talvo {
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "key_string.hpp"
-#include "keyboard_table.hpp"
+#include "system/keyboard/key_string.hpp"
+#include "system/keyboard/keyboard_table.hpp"
 
 namespace talvo {
 

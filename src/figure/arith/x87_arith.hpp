@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "arith_model.hpp"
-#include "real.hpp"
+#include "figure/arith/arith_model.hpp"
+#include "figure/real.hpp"
 
 namespace talvo {
 
