@@ -81,11 +81,16 @@ constexpr bool step_is_finite(const ProgramState& s) {
 }
 
 // Plots the current point, steps the map and polls once; ends the program on a key.
+// The plot comes after the step, on a copy of the point: its frame store, whose
+// address waits for two conversions, then no longer holds up the step's loads. The
+// step's only fault stores an infinity and is checked after the plot, so a plot
+// fault is still the one reported first.
 template <class Arith, class Services>
 void draw_point(ProgramState& s, Arith& m, Services& services) {
   const std::int16_t attribute = count_point(s);
-  services.plot_point(s.x, s.y, attribute);
+  const Real x = s.x, y = s.y;
   map_step(s, m);
+  services.plot_point(x, y, attribute);
   if (!step_is_finite(s)) [[unlikely]]
     check_faults(m, services, place::map_step);
   if (!services.poll_key().empty()) services.end_program();

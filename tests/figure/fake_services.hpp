@@ -38,6 +38,8 @@ class FakeServices {
   // Polls (counted from 1) that find a key.
   std::vector<std::size_t> key_at_polls;
   std::size_t polls = 0;
+  // Every plot raises error 6, as a point outside the 32-bit pixel range does.
+  bool plot_faults = false;
 
   void set_screen_mode(std::int16_t mode) { log.push_back(fmt::format("mode {}", mode)); }
   void clear_screen() { log.emplace_back("clear"); }
@@ -49,6 +51,7 @@ class FakeServices {
   }
   void plot_point(Real x, Real y, std::int16_t attribute) {
     log.push_back(fmt::format("plot {} {} {}", x, y, attribute));
+    if (plot_faults) raise_error(RunTimeError::overflow, place::plot_point);
   }
   Real seconds_since_midnight() {
     if (readings.empty()) throw ScriptExhausted();

@@ -133,19 +133,24 @@ TYPED_TEST(Driver, CountsPointsAcrossFigures) {
   EXPECT_EQ(this->services.count("plot 0 12.1"), 2U);
 }
 
-TYPED_TEST(Driver, AFaultInTheStepEndsTheProgramBeforeThePoll) {
-  this->s.b = 1.0F;
-  this->s.y = FLT_MAX;
-  this->s.w = FLT_MAX;
-  try {
-    draw_point(this->s, this->m, this->services);
-    FAIL() << "the overflow was not raised";
-  } catch (const ErrorRaised& raised) {
-    EXPECT_EQ(raised.error, RunTimeError::overflow);
-    EXPECT_EQ(raised.where, place::map_step);
+// A point this far out overflows the step, and a real plot of it faults too.
+TYPED_TEST(Driver, FaultsEndTheProgramBeforeThePollThePlotsFirst) {
+  for (const bool plot_faults : {false, true}) {
+    this->services = {};
+    this->services.plot_faults = plot_faults;
+    this->s.b = 1.0F;
+    this->s.y = FLT_MAX;
+    this->s.w = FLT_MAX;
+    try {
+      draw_point(this->s, this->m, this->services);
+      FAIL() << "the overflow was not raised";
+    } catch (const ErrorRaised& raised) {
+      EXPECT_EQ(raised.error, RunTimeError::overflow);
+      EXPECT_EQ(raised.where, plot_faults ? place::plot_point : place::map_step);
+    }
+    EXPECT_EQ(this->services.count("poll"), 0U);
+    EXPECT_EQ(this->m.take_faults() == 0, !plot_faults) << "the step's fault was not taken";
   }
-  EXPECT_EQ(this->services.count("poll"), 0U);
-  EXPECT_EQ(this->m.take_faults(), 0);
 }
 
 }  // namespace
