@@ -16,6 +16,7 @@
 #include "figure/arith/arith.hpp"
 #include "figure/clock_reading.hpp"
 #include "figure/orbit.hpp"
+#include "figure/run_time_error.hpp"
 
 namespace talvo {
 namespace {

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <optional>
 
 #include "display/frame.hpp"
@@ -70,9 +69,9 @@ class Display {
   DisplayResult plot_point(Real x, Real y, std::int16_t attribute) {
     if (!screen_set_) return RunTimeError::illegal_function_call;
     const Position position = position_of(x, y);
-    // Every fault of the pixel arithmetic is an invalid conversion, which gives the
-    // lowest integer; the flags, slow to read on the x87 unit, are looked at only then.
-    if (position.column == lowest_position || position.row == lowest_position) [[unlikely]] {
+    // Every fault of the pixel arithmetic is an invalid conversion, which gives
+    // int32_of_invalid; the flags, slow to read on the x87 unit, are looked at only then.
+    if (position.column == int32_of_invalid || position.row == int32_of_invalid) [[unlikely]] {
       if (const FaultFlags faults = m_.take_faults(); faults != 0) return fault_error(faults);
     }
     if (const Pixel pixel{cut(position.column), cut(position.row)}; on_screen(pixel)) {
@@ -96,7 +95,6 @@ class Display {
   struct Pixel {
     std::int16_t column, row;
   };
-  static constexpr std::int32_t lowest_position = std::numeric_limits<std::int32_t>::min();
 
   static constexpr std::uint8_t low_byte(std::int16_t value) {
     return static_cast<std::uint8_t>(value);

@@ -1,5 +1,7 @@
 #pragma once
-// The program's complete set of variables.
+// The program's complete set of variables. The random generator's state is not one
+// of them: it belongs to the generator (random.hpp), which alone reads and writes it,
+// and it lives on across figures while these are set afresh at each.
 
 #include <cstdint>
 

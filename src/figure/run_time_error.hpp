@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "figure/arith/arith_model.hpp"
+
 namespace talvo {
 
 enum class RunTimeError : std::int16_t {
@@ -10,6 +12,13 @@ enum class RunTimeError : std::int16_t {
   overflow = 6,
   division_by_zero = 11,
 };
+
+// A fault of the arithmetic ends the program with its error: overflow and invalid
+// operations are error 6, division by zero error 11.
+constexpr RunTimeError fault_error(FaultFlags faults) {
+  return (faults & fault_division_by_zero) != 0 ? RunTimeError::division_by_zero
+                                                : RunTimeError::overflow;
+}
 
 // Identifies the call site that failed; shown in the report as XXXX:XXXX.
 struct ErrorPlace {

@@ -5,7 +5,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <limits>
 
 namespace talvo::soft {
 namespace {
@@ -22,11 +21,9 @@ constexpr Extended infinity(std::uint32_t sign, FaultFlags faults) {
   return pack_fields({sign, extended_max_exponent, integer_bit}, faults);
 }
 
-// The x87 unit's answer to an invalid operation: the negative quiet NaN with the
-// smallest payload.
 constexpr Extended default_nan(FaultFlags faults) {
-  return pack_fields({negative, extended_max_exponent, integer_bit | quiet_bit},
-                     faults | fault_invalid);
+  return Extended{default_nan_sig, default_nan_sign_exp,
+                  static_cast<FaultFlags>(faults | fault_invalid)};
 }
 
 constexpr bool is_signaling(Unpacked a) { return is_nan(a) && (a.sig & quiet_bit) == 0; }
@@ -42,15 +39,14 @@ constexpr Unpacked normalized(std::uint32_t sign, std::int32_t exp, std::uint64_
 // bit at bit 63 and an exponent of 0 or less; other operands are left as they are.
 constexpr Unpacked normalize(Unpacked a) { return a.exp != 0 ? a : normalized(a.sign, 1, a.sig); }
 
-// The NaN operand the x87 unit passes on: a quiet one rather than a signalling one,
-// else the one with the larger significand, else the positive one.
+constexpr NanOperand nan_operand(Unpacked a) { return {is_signaling(a), a.sig, a.sign != 0}; }
+
+// The NaN operand passed on; the other operand may be no NaN at all.
 constexpr Extended chosen_nan(Extended a, Extended b) {
   const Unpacked ua = unpack(a), ub = unpack(b);
   if (!is_nan(ub)) return a;
   if (!is_nan(ua)) return b;
-  if (is_signaling(ua) != is_signaling(ub)) return is_signaling(ua) ? b : a;
-  if (a.sig != b.sig) return a.sig > b.sig ? a : b;
-  return ua.sign != 0 ? b : a;
+  return first_nan_passed_on(nan_operand(ua), nan_operand(ub)) ? a : b;
 }
 
 // Some operand is a NaN: it comes back quieted; a signalling one is invalid.
@@ -150,7 +146,7 @@ std::int32_t to_int32(Extended a, FaultFlags& faults) {
   constexpr std::uint64_t largest_magnitude = std::uint64_t{1} << 31;
   const auto invalid = [&faults] {
     faults |= fault_invalid;
-    return std::numeric_limits<std::int32_t>::min();
+    return int32_of_invalid;
   };
   faults |= a.faults;
   const Unpacked z = unpack(a);

@@ -99,7 +99,7 @@ Extended from_int32(std::int32_t a);
   return narrow<DoubleFormat>(a, faults);
 }
 // Rounds to nearest, ties to even; outside the 32-bit range, NaN or infinity:
-// invalid, and the result is INT32_MIN as the x87 unit gives.
+// invalid, and the result is int32_of_invalid.
 std::int32_t to_int32(Extended a, FaultFlags& faults);
 
 // Exact strict comparison; false whenever either operand is a NaN.

@@ -30,8 +30,8 @@ class X87Arith {
   // by take_faults, whose memory clobber keeps every store of a result before it.
   static Real to_real(Extended a) { return static_cast<Real>(a); }
   static double to_double(Extended a) { return static_cast<double>(a); }
-  // fistp rounds under the control word (to nearest, ties to even) and flags
-  // invalid, giving INT32_MIN, outside the 32-bit range.
+  // fistp rounds under the control word (to nearest, ties to even); outside the
+  // 32-bit range it flags invalid and gives int32_of_invalid.
   static std::int32_t to_int32(Extended a) {
     std::int32_t z;
     asm volatile("fistpl %0" : "=m"(z) : "t"(a) : "st");
@@ -48,25 +48,16 @@ class X87Arith {
     std::uint32_t sse_status;
     asm volatile("fnstsw %0" : "=a"(status) : : "memory");
     asm volatile("stmxcsr %0" : "=m"(sse_status) : : "memory");
-    const FaultFlags raised = faults_of_status(status | sse_status);
+    const FaultFlags raised = faults_of_unit_flags(status | sse_status);
     if (raised != 0) clear_flags(sse_status);
     return raised;
   }
 
  private:
   static void clear_flags(std::uint32_t sse_status) {
-    constexpr std::uint32_t sse_flags = 0x3F;
-    const std::uint32_t cleared = sse_status & ~sse_flags;
+    const std::uint32_t cleared = sse_status & ~unit_exception_flags;
     asm volatile("fnclex");
     asm volatile("ldmxcsr %0" : : "m"(cleared));
-  }
-
-  // The status word and MXCSR keep these flags in the same bits.
-  static constexpr FaultFlags faults_of_status(std::uint32_t status) {
-    constexpr std::uint16_t invalid = 0x01, zero_divide = 0x04, overflow = 0x08;
-    return static_cast<FaultFlags>(((status & invalid) != 0 ? fault_invalid : 0) |
-                                   ((status & zero_divide) != 0 ? fault_division_by_zero : 0) |
-                                   ((status & overflow) != 0 ? fault_overflow : 0));
   }
 };
 
