@@ -4,26 +4,22 @@
 #include <fmt/format.h>
 
 #include <CLI/CLI.hpp>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
-#include <regex>
 #include <string>
 
 #include "figure/arith/arith.hpp"
 #include "figure/clock_reading.hpp"
 #include "figure/orbit.hpp"
 #include "figure/run_time_error.hpp"
+#include "figure/time_of_day.hpp"
+#include "system/command_line_options.hpp"
 
 namespace talvo {
 namespace {
-
-struct TimeOfDay {
-  int hour, minute, second, hundredths;
-};
 
 struct TraceOptions {
   ArithKind arith = choose_arith(std::getenv("NO87") != nullptr);
@@ -32,14 +28,6 @@ struct TraceOptions {
   std::uint64_t points = 9;
   std::uint64_t every = 1;
 };
-
-std::optional<TimeOfDay> parse_time(const std::string& text) {
-  static const std::regex format(R"(([01]\d|2[0-3]):([0-5]\d):([0-5]\d)(?:\.(\d\d))?)");
-  std::smatch match;
-  if (!std::regex_match(text, match, format)) return std::nullopt;
-  return TimeOfDay{std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3]),
-                   match[4].matched ? std::stoi(match[4]) : 0};
-}
 
 TimeOfDay local_time_now() {
   timespec now{};
@@ -59,8 +47,7 @@ std::string exact_decimal(Real r) {
 
 template <class Arith>
 int trace(const TraceOptions& options, Arith& m) {
-  const TimeOfDay t = options.time;
-  const Real reading = clock_reading(t.hour, t.minute, t.second, t.hundredths, m);
+  const Real reading = clock_reading(options.time, m);
   fmt::print("reading {} 0x{:08X}\n", exact_decimal(reading), real_bits(reading));
   RandomState random;
   seed_random(random, static_cast<double>(reading));
@@ -87,30 +74,15 @@ int trace(const TraceOptions& options, Arith& m) {
   return 0;
 }
 
-// Accepts a whole number of at least `least`, written in plain decimal digits.
-CLI::Validator at_least(std::uint64_t least) {
-  return CLI::Validator(
-      [least](std::string& text) -> std::string {
-        std::uint64_t value = 0;
-        const char* end = text.data() + text.size();
-        const auto [stop, error] = std::from_chars(text.data(), end, value);
-        if (error != std::errc{} || stop != end || value < least) {
-          return fmt::format("takes a whole number of at least {}, not {}", least, text);
-        }
-        return {};
-      },
-      "");
-}
-
 // Parses the command line; exits with status 2 after a one-line error and the usage.
 TraceOptions parse_options(int argc, char** argv) {
   TraceOptions options;
-  options.time = local_time_now();
   CLI::App app{"Prints the figures talvo draws for a start-up clock reading.", "talvo-trace"};
-  std::optional<std::string> arith, time;
+  std::optional<std::string> arith;
+  std::optional<TimeOfDay> time;
   app.add_option("--arith", arith, "arithmetic backend: x87 or soft")
       ->check(CLI::IsMember({"x87", "soft"}));
-  app.add_option("--time", time, "time of day at start-up, HH:MM:SS.hh (default: now)");
+  add_time_option(app, time, "time of day at start-up, HH:MM:SS.hh (default: now)");
   app.add_option("--figures", options.figures, "number of figures (default 1)")->check(at_least(0));
   app.add_option("--points", options.points, "points per figure (default 9)")->check(at_least(0));
   app.add_option("--every", options.every, "print every K-th point, and the last (default 1)")
@@ -127,11 +99,7 @@ TraceOptions parse_options(int argc, char** argv) {
   } catch (const CLI::ParseError& error) {
     fail(error.what());
   }
-  if (time) {
-    const std::optional<TimeOfDay> parsed = parse_time(*time);
-    if (!parsed) fail("--time takes HH:MM:SS.hh, for example 12:34:56.78");
-    options.time = *parsed;
-  }
+  options.time = time.value_or(local_time_now());
   if (arith == "x87" && !x87_available) fail("--arith x87: this machine has no x87 unit");
   if (arith) options.arith = *arith == "x87" ? ArithKind::x87 : ArithKind::soft;
   return options;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "figure/real.hpp"
+#include "figure/time_of_day.hpp"
 
 namespace talvo {
 
@@ -15,6 +16,11 @@ template <class Arith>
 Real clock_reading(int hour, int minute, int second, int hundredths, Arith& m) {
   const std::int32_t total = ((hour * 60 + minute) * 60 + second) * 100 + hundredths;
   return m.to_real(m.load(total) / m.load(std::int32_t{100}));
+}
+
+template <class Arith>
+Real clock_reading(const TimeOfDay& t, Arith& m) {
+  return clock_reading(t.hour, t.minute, t.second, t.hundredths, m);
 }
 
 }  // namespace talvo

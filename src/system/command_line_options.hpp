@@ -1,0 +1,47 @@
+#pragma once
+// Options that the program and its companion tools read alike, so that the same
+// words on their command lines mean the same thing.
+
+#include <fmt/format.h>
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "figure/time_of_day.hpp"
+
+namespace talvo {
+
+// Accepts a whole number of at least `least`, written in plain decimal digits.
+inline CLI::Validator at_least(std::uint64_t least) {
+  return CLI::Validator(
+      [least](std::string& text) -> std::string {
+        std::uint64_t value = 0;
+        const char* end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(text.data(), end, value);
+        if (error != std::errc{} || stop != end || value < least) {
+          return fmt::format("takes a whole number of at least {}, not {}", least, text);
+        }
+        return {};
+      },
+      "");
+}
+
+// --time HH:MM:SS.hh (or HH:MM:SS), a time of day to start from; sets `time`.
+inline CLI::Option* add_time_option(CLI::App& app, std::optional<TimeOfDay>& time,
+                                    const std::string& description) {
+  const auto check = [](std::string& text) -> std::string {
+    if (parse_time_of_day(text)) return {};
+    return fmt::format("takes a time of day HH:MM:SS.hh, for example 12:34:56.78, not {}", text);
+  };
+  return app
+      .add_option_function<std::string>(
+          "--time", [&time](const std::string& text) { time = parse_time_of_day(text); },
+          description)
+      ->type_name("HH:MM:SS.hh")
+      ->check(CLI::Validator(check, ""));
+}
+
+}  // namespace talvo
