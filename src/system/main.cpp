@@ -8,13 +8,15 @@
 
 #include "figure/arith/arith.hpp"
 #include "figure/driver.hpp"
+#include "system/program_options.hpp"
 #include "system/real_services.hpp"
 #include "system/standard_streams.hpp"
 #include "system/startup.hpp"
 
 int main(int argc, char** argv) {
   using namespace talvo;
-  if (const auto status = answer_command_line(argc, argv)) return *status;
+  const CommandLine command_line = read_command_line(argc, argv);
+  if (command_line.exit_status) return *command_line.exit_status;
   try {
     SignalWatch signals;
     const Terminals terminals = Terminals::of_this_process();
@@ -22,7 +24,7 @@ int main(int argc, char** argv) {
     write_standard_output(no87.notice);
     // Never returns: the services end the program, normally or with an error report.
     with_arith(choose_arith(no87.software), [&](auto& m) {
-      RealServices services(m, signals, terminals);
+      RealServices services(m, command_line.options, signals, terminals);
       ProgramState state;
       RandomState random;
       run_program(state, random, m, services);

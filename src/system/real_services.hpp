@@ -3,24 +3,29 @@
 // screen, the real clock, the window's keys or standard input, and the real end.
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 #include "figure/arith/arith_model.hpp"
+#include "figure/clock_reading.hpp"
 #include "figure/real.hpp"
 #include "figure/run_time_error.hpp"
 #include "system/clock.hpp"
 #include "system/display_services.hpp"
 #include "system/keyboard/key_string.hpp"
 #include "system/platform.hpp"
+#include "system/program_options.hpp"
 
 namespace talvo {
 
 template <class Arith>
 class RealServices : public DisplayServices<Arith, RealServices<Arith>> {
  public:
-  RealServices(Arith& m, SignalWatch& signals, Terminals terminals)
+  RealServices(Arith& m, const ProgramOptions& options, SignalWatch& signals, Terminals terminals)
       : DisplayServices<Arith, RealServices>(m),
         m_(m),
-        platform_(this->display().frame(), this->display().palette(), signals, terminals) {}
+        platform_(this->display().frame(), this->display().palette(), signals, terminals),
+        replayed_reading_(replayed_reading(options, m)) {}
   RealServices(const RealServices&) = delete;
   RealServices& operator=(const RealServices&) = delete;
 
@@ -30,8 +35,11 @@ class RealServices : public DisplayServices<Arith, RealServices<Arith>> {
   }
 
   // Also keeps the window alive: the driver reads the clock even when it polls no keys.
+  // A replayed reading stands in for the first, the one that seeds the figures.
   Real seconds_since_midnight() {
     platform_.pump_if_due();
+    if (replayed_reading_) [[unlikely]]
+      return *std::exchange(replayed_reading_, std::nullopt);
     return clock_.reading(m_);
   }
   KeyString poll_key() { return platform_.poll_key(); }
@@ -42,9 +50,15 @@ class RealServices : public DisplayServices<Arith, RealServices<Arith>> {
   }
 
  private:
+  static std::optional<Real> replayed_reading(const ProgramOptions& options, Arith& m) {
+    if (!options.replay_time) return std::nullopt;
+    return clock_reading(*options.replay_time, m);
+  }
+
   Arith& m_;
   Platform platform_;
   Clock<> clock_;
+  std::optional<Real> replayed_reading_;
 };
 
 }  // namespace talvo

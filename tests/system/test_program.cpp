@@ -167,6 +167,7 @@ TEST(Program, WithoutAScreenReportsIllegalFunctionCallAndFails) {
       {"plain", Start(), no_screen_report},
       {"arguments passed over", Start().with_arguments({"figure", "-x", "--fast"}),
        no_screen_report},
+      {"a time to replay", Start().with_arguments({"--time", "12:34:56.78"}), no_screen_report},
       {"NO87 shown", Start().with_environment({"NO87=  software please"}),
        "software please\r\n" + no_screen_report},
       {"blank NO87", Start().with_environment({"NO87= "}), no_screen_report},
@@ -188,6 +189,16 @@ TEST(Program, AnswersHelpAndVersion) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, TALVO_VERSION "\n");
   EXPECT_EQ(help.err + version.err, "");
+}
+
+TEST(Program, RefusesABadTimeBeforeAnyScreenWithOneLine) {
+  for (const char* time : {"25:00:00.00", "12:60", "abc"}) {
+    const Outcome outcome = run(Start().with_arguments({"--time", time}));
+    EXPECT_EQ(outcome.status, 2) << time;
+    EXPECT_EQ(outcome.out, "") << time;
+    EXPECT_EQ(lines_in(outcome.err), 1U) << time << ": " << outcome.err;
+    EXPECT_TRUE(outcome.err.starts_with("talvo: --time")) << time << ": " << outcome.err;
+  }
 }
 
 // SDL's dummy driver, named, gives a screen nobody sees, so the driver reaches its polls.

@@ -1,0 +1,27 @@
+#pragma once
+// What the command line asks of the program. With no option the program runs as it
+// always has: the clock seeds the figures, points come as fast as the machine
+// computes them, the picture fills the screen.
+
+#include <optional>
+
+#include "figure/time_of_day.hpp"
+
+namespace talvo {
+
+struct ProgramOptions {
+  // Seeds the figures with this time of day's clock reading instead of the clock's.
+  std::optional<TimeOfDay> replay_time;
+};
+
+// The options to run with, or the exit status once the command line has been
+// answered (--help, --version on standard output) or refused (one line on standard
+// error, status 2).
+struct CommandLine {
+  ProgramOptions options;
+  std::optional<int> exit_status;
+};
+
+CommandLine read_command_line(int argc, char** argv);
+
+}  // namespace talvo
