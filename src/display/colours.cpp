@@ -1,18 +1,50 @@
 #include "display/colours.hpp"
 
-#include <array>
-#include <cstddef>
+#include <algorithm>
 
 namespace talvo {
+namespace {
 
-void render_argb(const Frame& frame, const Palette& palette,
-                 std::span<std::uint32_t, frame_pixels> out) {
-  std::array<std::uint32_t, max_attribute + 1> shown{};
+// The frame pixel whose span holds the centre of output pixel `at` of `length`.
+constexpr int source_under(int at, int length, int source_length) {
+  return static_cast<int>((std::int64_t{2} * at + 1) * source_length / (std::int64_t{2} * length));
+}
+
+}  // namespace
+
+void PictureScaler::map_columns(int width) {
+  columns_.resize(static_cast<std::size_t>(width));
+  for (int column = 0; column < width; ++column) {
+    columns_[static_cast<std::size_t>(column)] =
+        static_cast<std::uint16_t>(source_under(column, width, frame_width));
+  }
+}
+
+// Output rows under the same frame row are copies of the first of them.
+void PictureScaler::scale(const Frame& frame, const Palette& palette, const ColourPixels& colours,
+                          PixelTarget target) {
+  if (columns_.size() != static_cast<std::size_t>(target.width)) map_columns(target.width);
+  ColourPixels shown{};
   for (std::uint8_t attribute = 0; attribute <= max_attribute; ++attribute) {
-    shown[attribute] = argb(rgbi_colour(palette.colour(attribute)));
+    shown[attribute] = colours[palette.colour(attribute)];
   }
   const auto pixels = frame.pixels();
-  for (std::size_t i = 0; i < pixels.size(); ++i) out[i] = shown[pixels[i]];
+  int last_source_row = -1;
+  const std::uint32_t* last_row = nullptr;
+  for (int row = 0; row < target.height; ++row) {
+    std::uint32_t* out = target.pixels + row * target.pitch;
+    const int source_row = source_under(row, target.height, frame_height);
+    if (source_row == last_source_row) {
+      std::copy_n(last_row, target.width, out);
+      continue;
+    }
+    const std::uint8_t* in = pixels.data() + source_row * frame_width;
+    for (int column = 0; column < target.width; ++column) {
+      out[column] = shown[in[columns_[static_cast<std::size_t>(column)]]];
+    }
+    last_source_row = source_row;
+    last_row = out;
+  }
 }
 
 }  // namespace talvo

@@ -1,8 +1,10 @@
 #pragma once
-// The sixteen displayable colours and the picture as 32-bit pixels.
+// The sixteen displayable colours, and the picture scaled into 32-bit pixels.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <span>
+#include <vector>
 
 #include "display/frame.hpp"
 
@@ -30,8 +32,29 @@ constexpr std::uint32_t argb(Rgb colour) {
          static_cast<std::uint32_t>(colour.green) << 8 | colour.blue;
 }
 
-// Every pixel of the frame as the colour its attribute's palette entry holds now.
-void render_argb(const Frame& frame, const Palette& palette,
-                 std::span<std::uint32_t, frame_pixels> out);
+// The output's own 32-bit pixel for each colour number.
+using ColourPixels = std::array<std::uint32_t, max_attribute + 1>;
+
+// Where a picture of 32-bit pixels goes: `width` x `height` pixels, rows `pitch`
+// pixels apart.
+struct PixelTarget {
+  std::uint32_t* pixels;
+  int width, height;
+  std::ptrdiff_t pitch;
+};
+
+// Nearest-pixel scaling: each output pixel shows the frame pixel under its centre, in
+// the colour its attribute's palette entry holds now. Keeps the column map of the
+// last width, so that scaling again to the same size allocates nothing.
+class PictureScaler {
+ public:
+  void scale(const Frame& frame, const Palette& palette, const ColourPixels& colours,
+             PixelTarget target);
+
+ private:
+  void map_columns(int width);
+
+  std::vector<std::uint16_t> columns_;  // the frame column under each output column
+};
 
 }  // namespace talvo

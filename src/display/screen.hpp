@@ -1,8 +1,10 @@
 #pragma once
-// The real screen: a full-screen window that shows the frame through the palette at
-// 4:3, centred, black around it, with crisp pixels.
+// The real screen: a window the desktop's size that shows the frame through the
+// palette at 4:3, centred, black around it, with crisp pixels. A display thread of
+// its own owns the window system's video calls and presents at every refresh.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,32 +22,38 @@ struct ShownPicture {
 
 class Screen {
  public:
-  // Starts SDL's video (and with it its event queue) and opens the window at the
-  // desktop's size with the mouse cursor hidden. Gives nothing, with SDL's reason in
-  // `reason`, when no window can be opened; SDL's offscreen and dummy drivers count
-  // as none unless SDL_VIDEODRIVER names them.
-  static std::optional<Screen> open(std::string& reason);
+  // Called on the display thread at every refresh to take the window system's
+  // waiting events; must not block.
+  using EventPump = std::function<void()>;
+
+  // Starts the display thread, which starts SDL's video and opens a borderless window
+  // of the desktop's size at (0, 0) with the mouse cursor hidden, then until the
+  // screen closes shows `frame` through `palette` at every refresh and calls
+  // `pump_events`. Both must outlive the screen and are only read; a refresh made
+  // while the program draws may show a point a refresh late. Gives nothing, with
+  // SDL's reason in `reason`, when no window can be opened; SDL's offscreen and dummy
+  // drivers count as none unless SDL_VIDEODRIVER names them.
+  static std::optional<Screen> open(const Frame& frame, const Palette& palette,
+                                    EventPump pump_events, std::string& reason);
 
   Screen(Screen&&) noexcept;
   Screen& operator=(Screen&&) noexcept;
-  // Closes the window and stops SDL's video, which gives the desktop back as it was;
-  // SDL itself is shut down too when no other part of it is still in use.
+  // Stops the display thread, which closes the window and stops SDL's video, giving
+  // the desktop back as it was; SDL itself is shut down too when no other part of it
+  // is still in use.
   ~Screen();
 
-  // Shows the frame through the palette now. Never waits for the display's refresh.
-  void present(const Frame& frame, const Palette& palette);
+  // Presents now, on the display thread, and reads the window's picture back.
+  ShownPicture present_and_read();
 
-  // Presents only when due (see RefreshPacer); costs next to nothing otherwise. Call
-  // it often (every few milliseconds) with a monotonic time.
-  void refresh_if_due(std::uint64_t now_ns, const Frame& frame, const Palette& palette);
-
-  // Composes the picture as present() would and reads it back without showing it.
-  ShownPicture compose_and_read(const Frame& frame, const Palette& palette);
+  // How many presents have been completed, and when the last one was (steady clock,
+  // in nanoseconds); safe to read from any thread.
+  std::uint64_t presents() const;
+  std::uint64_t last_present_ns() const;
 
  private:
   struct Parts;
   explicit Screen(std::unique_ptr<Parts> parts);
-  void compose(const Frame& frame, const Palette& palette);
 
   std::unique_ptr<Parts> parts_;
 };

@@ -1,22 +1,26 @@
-// The one place where the display meets SDL.
+// The one place where the display meets SDL. Every SDL video call is made on the
+// display thread; the program's thread only starts it, asks it for tasks and stops it.
 
 #include <SDL.h>
 
-#include <array>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "display/colours.hpp"
 #include "display/layout.hpp"
-#include "display/refresh_pacer.hpp"
 #include "display/screen.hpp"
 
 namespace talvo {
 namespace {
 
+using SteadyClock = std::chrono::steady_clock;
+
 constexpr int fallback_refresh_hz = 60;
-constexpr int argb_pitch = frame_width * static_cast<int>(sizeof(std::uint32_t));
 
 // SDL picks these by itself when no display is reachable; a run nobody can see is
 // refused unless asked for.
@@ -39,18 +43,18 @@ bool named_in_video_driver_hint(std::string_view driver) {
   return false;
 }
 
-std::uint64_t refresh_period_ns(SDL_Window* window) {
+SteadyClock::duration refresh_period(SDL_Window* window) {
   SDL_DisplayMode mode{};
   const int hz = SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0
                      ? mode.refresh_rate
                      : fallback_refresh_hz;
-  return 1'000'000'000U / static_cast<std::uint64_t>(hz);
+  return std::chrono::nanoseconds(1'000'000'000 / hz);
 }
 
 std::uint64_t steady_ns() {
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                        std::chrono::steady_clock::now().time_since_epoch())
-                                        .count());
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now().time_since_epoch())
+          .count());
 }
 
 std::string sdl_failure(std::string_view what) { return std::string(what) + ": " + SDL_GetError(); }
@@ -64,22 +68,103 @@ void leave_out_wayland_without_a_session() {
   }
 }
 
+// The window's own surface in plain memory, drawn by the program: no renderer to
+// make at start-up and no GL round trip at each present.
+void draw_into_the_window_surface() { SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); }
+
+ColourPixels colour_pixels(const SDL_PixelFormat* format) {
+  ColourPixels pixels{};
+  for (std::uint8_t number = 0; number <= max_attribute; ++number) {
+    const Rgb colour = rgbi_colour(number);
+    pixels[number] = SDL_MapRGB(format, colour.red, colour.green, colour.blue);
+  }
+  return pixels;
+}
+
 }  // namespace
 
-// Owns what SDL gave; destroying it gives everything back, video subsystem last.
+// What the display thread owns and what the program's thread shares with it. The
+// thread lives as long as the parts; destroying them stops it first.
 struct Screen::Parts {
-  SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
-  RefreshPacer pacer{0};
-  std::array<std::uint32_t, frame_pixels> argb{};
+  enum class Opening { pending, open, failed };
 
-  Parts() = default;
+  const Frame& frame;
+  const Palette& palette;
+  EventPump pump_events;
+
+  // Shared with the program's thread, under the mutex.
+  std::mutex mutex;
+  std::condition_variable wake;
+  Opening opening = Opening::pending;
+  std::string reason;
+  bool stopping = false;
+  std::function<void()> task;
+
+  std::atomic<std::uint64_t> presents{0};
+  std::atomic<std::uint64_t> last_present_ns{0};
+
+  // The display thread's own.
+  SDL_Window* window = nullptr;
+  PictureScaler scaler;
+  SDL_Surface* cleared_surface = nullptr;
+  int cleared_width = 0, cleared_height = 0;
+
+  std::thread thread;
+
+  Parts(const Frame& shown_frame, const Palette& shown_palette, EventPump pump)
+      : frame(shown_frame), palette(shown_palette), pump_events(std::move(pump)) {}
   Parts(const Parts&) = delete;
   Parts& operator=(const Parts&) = delete;
   ~Parts() {
-    if (texture != nullptr) SDL_DestroyTexture(texture);
-    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    {
+      const std::lock_guard lock(mutex);
+      stopping = true;
+    }
+    wake.notify_all();
+    if (thread.joinable()) thread.join();
+  }
+
+  void run() {
+    const bool opened = open_window();
+    {
+      const std::lock_guard lock(mutex);
+      opening = opened ? Opening::open : Opening::failed;
+    }
+    wake.notify_all();
+    if (opened) refresh_until_stopped();
+    close_window();
+  }
+
+  bool open_window() {
+    leave_out_wayland_without_a_session();
+    draw_into_the_window_surface();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start SDL's video");
+    const std::string_view driver = SDL_GetCurrentVideoDriver();
+    if (is_invisible_driver(driver) && !named_in_video_driver_hint(driver)) {
+      reason = "no display is reachable (SDL fell back to its " + std::string(driver) + " driver)";
+      return false;
+    }
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
+      return fail("cannot read the desktop's size");
+    }
+    // Borderless at the desktop's size rather than full-screen: without a window
+    // manager, SDL would wait in vain for an answer to the full-screen request.
+    window = SDL_CreateWindow("talvo", 0, 0, desktop.w, desktop.h,
+                              SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window == nullptr) return fail("cannot open a window");
+    if (SDL_GetWindowSurface(window) == nullptr) return fail("cannot draw in the window");
+    SDL_RaiseWindow(window);
+    SDL_ShowCursor(SDL_DISABLE);
+    return true;
+  }
+
+  bool fail(std::string_view what) {
+    reason = sdl_failure(what);
+    return false;
+  }
+
+  void close_window() {
     if (window != nullptr) SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     // SDL keeps some state of its own (hints, its bus connection) until it is told
@@ -87,60 +172,111 @@ struct Screen::Parts {
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   }
 
-  // A borderless full-screen window at the desktop's own size and at (0, 0): without
-  // a window manager a smaller one would stay small and off-centre.
-  bool create_window(std::string& reason) {
-    SDL_DisplayMode desktop{};
-    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
-      reason = sdl_failure("cannot read the desktop's size");
-      return false;
+  // Presents, takes the events, then sleeps till the next refresh unless woken.
+  void refresh_until_stopped() {
+    const SteadyClock::duration period = refresh_period(window);
+    SteadyClock::time_point next = SteadyClock::now();
+    std::unique_lock lock(mutex);
+    while (!stopping) {
+      if (task) {
+        task();
+        task = nullptr;
+        wake.notify_all();
+        continue;
+      }
+      lock.unlock();
+      present();
+      pump_events();
+      next = std::max(next + period, SteadyClock::now());
+      lock.lock();
+      wake.wait_until(lock, next, [this] { return stopping || task != nullptr; });
     }
-    // Hidden until the renderer is made: an accelerated renderer may make SDL replace
-    // the window, and keys typed into the first one would be lost.
-    window = SDL_CreateWindow("talvo", 0, 0, desktop.w, desktop.h,
-                              SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS |
-                                  SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
-    if (window == nullptr) reason = sdl_failure("cannot open a window");
-    return window != nullptr;
   }
 
-  // Accelerated where possible, else software; never synchronised to the refresh, so
-  // that presenting does not hold up the points.
-  bool create_renderer(std::string& reason) {
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer == nullptr) {
-      reason = sdl_failure("cannot draw in the window");
-      return false;
+  // The surface follows the window's size; the picture's place is worked out afresh
+  // each time, and the border cleared whenever the surface changes.
+  SDL_Surface* surface() {
+    SDL_Surface* target = SDL_GetWindowSurface(window);
+    if (target == nullptr) return nullptr;
+    if (target != cleared_surface || target->w != cleared_width || target->h != cleared_height) {
+      SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+      cleared_surface = target;
+      cleared_width = target->w;
+      cleared_height = target->h;
     }
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                frame_width, frame_height);
-    if (texture == nullptr) {
-      reason = sdl_failure("cannot make the picture's texture");
-      return false;
+    return target;
+  }
+
+  // Drawn straight into a surface of 32-bit pixels; any other depth through one
+  // conversion of the whole picture.
+  void compose(SDL_Surface* target) {
+    const ScreenRect rect = picture_rect(target->w, target->h);
+    if (target->format->BytesPerPixel == sizeof(std::uint32_t)) {
+      auto* origin = static_cast<std::uint8_t*>(target->pixels) + rect.y * target->pitch +
+                     rect.x * static_cast<int>(sizeof(std::uint32_t));
+      scaler.scale(frame, palette, colour_pixels(target->format),
+                   {reinterpret_cast<std::uint32_t*>(origin), rect.width, rect.height,
+                    target->pitch / static_cast<int>(sizeof(std::uint32_t))});
+      return;
     }
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-    return true;
+    std::vector<std::uint32_t> argb_picture(static_cast<std::size_t>(rect.width) *
+                                            static_cast<std::size_t>(rect.height));
+    ColourPixels argb_colours{};
+    for (std::uint8_t n = 0; n <= max_attribute; ++n) argb_colours[n] = argb(rgbi_colour(n));
+    scaler.scale(frame, palette, argb_colours,
+                 {argb_picture.data(), rect.width, rect.height, rect.width});
+    auto* origin = static_cast<std::uint8_t*>(target->pixels) + rect.y * target->pitch +
+                   rect.x * target->format->BytesPerPixel;
+    SDL_ConvertPixels(rect.width, rect.height, SDL_PIXELFORMAT_ARGB8888, argb_picture.data(),
+                      rect.width * static_cast<int>(sizeof(std::uint32_t)), target->format->format,
+                      origin, target->pitch);
+  }
+
+  void present() {
+    SDL_Surface* target = surface();
+    if (target == nullptr) return;
+    compose(target);
+    SDL_UpdateWindowSurface(window);
+    last_present_ns.store(steady_ns(), std::memory_order_relaxed);
+    presents.fetch_add(1, std::memory_order_release);
+  }
+
+  ShownPicture read_back() {
+    present();
+    ShownPicture picture;
+    SDL_Surface* target = SDL_GetWindowSurface(window);
+    if (target == nullptr) return picture;
+    picture.width = target->w;
+    picture.height = target->h;
+    picture.argb.resize(static_cast<std::size_t>(picture.width) *
+                        static_cast<std::size_t>(picture.height));
+    SDL_ConvertPixels(target->w, target->h, target->format->format, target->pixels, target->pitch,
+                      SDL_PIXELFORMAT_ARGB8888, picture.argb.data(),
+                      target->w * static_cast<int>(sizeof(std::uint32_t)));
+    return picture;
+  }
+
+  // Runs `job` on the display thread and waits till it is done.
+  void run_task(std::function<void()> job) {
+    std::unique_lock lock(mutex);
+    task = std::move(job);
+    wake.notify_all();
+    wake.wait(lock, [this] { return task == nullptr; });
   }
 };
 
-std::optional<Screen> Screen::open(std::string& reason) {
-  leave_out_wayland_without_a_session();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    reason = sdl_failure("cannot start SDL's video");
+std::optional<Screen> Screen::open(const Frame& frame, const Palette& palette,
+                                   EventPump pump_events, std::string& reason) {
+  auto parts = std::make_unique<Parts>(frame, palette, std::move(pump_events));
+  parts->thread = std::thread([shared = parts.get()] { shared->run(); });
+  std::unique_lock lock(parts->mutex);
+  parts->wake.wait(lock, [&] { return parts->opening != Parts::Opening::pending; });
+  if (parts->opening == Parts::Opening::failed) {
+    reason = parts->reason;
+    lock.unlock();
     return std::nullopt;
   }
-  auto parts = std::make_unique<Parts>();
-  const std::string_view driver = SDL_GetCurrentVideoDriver();
-  if (is_invisible_driver(driver) && !named_in_video_driver_hint(driver)) {
-    reason = "no display is reachable (SDL fell back to its " + std::string(driver) + " driver)";
-    return std::nullopt;
-  }
-  if (!parts->create_window(reason) || !parts->create_renderer(reason)) return std::nullopt;
-  parts->pacer = RefreshPacer(refresh_period_ns(parts->window));
-  SDL_ShowWindow(parts->window);
-  SDL_RaiseWindow(parts->window);
-  SDL_ShowCursor(SDL_DISABLE);
+  lock.unlock();
   return Screen(std::move(parts));
 }
 
@@ -149,39 +285,15 @@ Screen::Screen(Screen&&) noexcept = default;
 Screen& Screen::operator=(Screen&&) noexcept = default;
 Screen::~Screen() = default;
 
-void Screen::compose(const Frame& frame, const Palette& palette) {
-  render_argb(frame, palette, parts_->argb);
-  SDL_UpdateTexture(parts_->texture, nullptr, parts_->argb.data(), argb_pitch);
-  SDL_SetRenderDrawColor(parts_->renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
-  SDL_RenderClear(parts_->renderer);
-  int width = 0, height = 0;
-  SDL_GetRendererOutputSize(parts_->renderer, &width, &height);
-  const ScreenRect rect = picture_rect(width, height);
-  const SDL_Rect destination{rect.x, rect.y, rect.width, rect.height};
-  SDL_RenderCopy(parts_->renderer, parts_->texture, nullptr, &destination);
-}
-
-void Screen::present(const Frame& frame, const Palette& palette) {
-  compose(frame, palette);
-  SDL_RenderPresent(parts_->renderer);
-}
-
-void Screen::refresh_if_due(std::uint64_t now_ns, const Frame& frame, const Palette& palette) {
-  if (!parts_->pacer.due(now_ns)) return;
-  const std::uint64_t started = steady_ns();
-  present(frame, palette);
-  parts_->pacer.presented(now_ns, steady_ns() - started);
-}
-
-ShownPicture Screen::compose_and_read(const Frame& frame, const Palette& palette) {
-  compose(frame, palette);
+ShownPicture Screen::present_and_read() {
   ShownPicture picture;
-  SDL_GetRendererOutputSize(parts_->renderer, &picture.width, &picture.height);
-  picture.argb.resize(static_cast<std::size_t>(picture.width) *
-                      static_cast<std::size_t>(picture.height));
-  SDL_RenderReadPixels(parts_->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, picture.argb.data(),
-                       picture.width * static_cast<int>(sizeof(std::uint32_t)));
+  parts_->run_task([&] { picture = parts_->read_back(); });
   return picture;
+}
+
+std::uint64_t Screen::presents() const { return parts_->presents.load(std::memory_order_acquire); }
+std::uint64_t Screen::last_present_ns() const {
+  return parts_->last_present_ns.load(std::memory_order_relaxed);
 }
 
 }  // namespace talvo

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "system/error_report.hpp"
-#include "system/kept_float_environment.hpp"
 #include "system/window_events.hpp"
 
 namespace talvo {
@@ -39,10 +38,8 @@ void Platform::open_screen() {
   if (screen_) return;
   keep_signals_from_window_system();
   std::string reason;
-  {
-    const KeptFloatEnvironment kept;
-    screen_ = Screen::open(reason);
-  }
+  screen_ = Screen::open(
+      frame_, palette_, [this] { pump_window_events(window_events_); }, reason);
   if (!screen_) {
     fmt::print(stderr, "talvo: cannot open the screen: {}\n", reason);
     report_error(static_cast<std::int16_t>(RunTimeError::illegal_function_call),
@@ -78,10 +75,7 @@ void Platform::look_at_time() {
 void Platform::pump(std::uint64_t now_ns) {
   last_pump_ns_ = now_ns;
   if (signals_.end_requested()) end();
-  if (!screen_) return;
-  const KeptFloatEnvironment kept;
-  if (pump_window_events(keyboard_) == WindowRequest::close) end();
-  screen_->refresh_if_due(now_ns, frame_, palette_);
+  if (screen_ && window_events_.take(keyboard_) == WindowRequest::close) end();
 }
 
 KeyString Platform::read_input_key() {
@@ -103,9 +97,7 @@ InputByte Platform::next_input_byte() {
 void Platform::show(std::string_view text) {
   write_standard_output(text);
   if (!screen_) return;
-  console_.write(frame_, text);
-  const KeptFloatEnvironment kept;
-  screen_->present(frame_, palette_);
+  console_.write(frame_, text);  // shown at the display's next refresh
 }
 
 // Keys typed before the prompt could be read do not count.

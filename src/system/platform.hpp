@@ -14,6 +14,7 @@
 #include "system/screen_console.hpp"
 #include "system/signal_watch.hpp"
 #include "system/standard_streams.hpp"
+#include "system/window_events.hpp"
 
 namespace talvo {
 
@@ -27,8 +28,8 @@ class Platform {
   void open_screen();
 
   // Called at every clock reading. Every so many readings it looks at the monotonic
-  // clock, and once a few milliseconds have passed the window's events are pumped,
-  // the picture refreshed if due and the end signals looked at.
+  // clock, and once a few milliseconds have passed the keys the display thread took
+  // go to the keyboard and the end signals are looked at.
   void pump_if_due() {
     if (--readings_until_look_ == 0) [[unlikely]]
       look_at_time();
@@ -66,6 +67,7 @@ class Platform {
   const Palette& palette_;
   SignalWatch& signals_;
   const Terminals terminals_;
+  WindowEvents window_events_;  // before the screen, whose display thread fills it
   std::optional<Screen> screen_;
   Keyboard keyboard_;
   ScreenConsole console_;

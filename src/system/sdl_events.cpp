@@ -46,16 +46,15 @@ bool asks_to_close(const SDL_Event& event) {
 
 void keep_signals_from_window_system() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
 
-WindowRequest pump_window_events(Keyboard& keyboard) {
+void pump_window_events(WindowEvents& events) {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
-      keyboard.on_event(key_event_of(event.key));
+      events.key(key_event_of(event.key));
     } else if (asks_to_close(event)) {
-      return WindowRequest::close;
+      events.close_requested();
     }
   }
-  return WindowRequest::none;
 }
 
 }  // namespace talvo

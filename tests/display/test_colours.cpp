@@ -2,6 +2,8 @@
 
 #include <array>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "display/colours.hpp"
 
@@ -19,6 +21,12 @@ TEST(Colours, TheSixteenRgbiColours) {
   EXPECT_EQ(argb(Rgb{0x12, 0x34, 0x56}), 0xFF123456U);
 }
 
+ColourPixels argb_colours() {
+  ColourPixels colours{};
+  for (std::uint8_t n = 0; n <= max_attribute; ++n) colours[n] = argb(rgbi_colour(n));
+  return colours;
+}
+
 TEST(Colours, EveryPixelShowsItsEntrysColourAsItIsNow) {
   auto frame = std::make_unique<Frame>();
   frame->set(0, 0, 3);
@@ -26,20 +34,50 @@ TEST(Colours, EveryPixelShowsItsEntrysColourAsItIsNow) {
   frame->set(100, 50, 15);
   Palette palette;
   palette.set(3, 12);
-  auto out = std::make_unique<std::array<std::uint32_t, frame_pixels>>();
+  std::vector<std::uint32_t> out(frame_pixels);
+  PictureScaler scaler;
+  const PixelTarget same_size{out.data(), frame_width, frame_height, frame_width};
 
-  render_argb(*frame, palette, *out);
+  scaler.scale(*frame, palette, argb_colours(), same_size);
   const std::uint32_t light_red = 0xFFFF5555, white = 0xFFFFFFFF, black = 0xFF000000;
-  EXPECT_EQ((*out)[0], light_red);
-  EXPECT_EQ(out->back(), light_red);
-  EXPECT_EQ((*out)[50 * frame_width + 100], white);
-  EXPECT_EQ((*out)[1], black);
+  EXPECT_EQ(out[0], light_red);
+  EXPECT_EQ(out.back(), light_red);
+  EXPECT_EQ(out[50 * frame_width + 100], white);
+  EXPECT_EQ(out[1], black);
 
   // Pixels drawn earlier change with their entry.
   palette.set(3, 1);
-  render_argb(*frame, palette, *out);
-  EXPECT_EQ((*out)[0], 0xFF0000AAU);
-  EXPECT_EQ(out->back(), 0xFF0000AAU);
+  scaler.scale(*frame, palette, argb_colours(), same_size);
+  EXPECT_EQ(out[0], 0xFF0000AAU);
+  EXPECT_EQ(out.back(), 0xFF0000AAU);
+}
+
+// Each output pixel shows the frame pixel under its centre; rows beyond the width
+// (the pitch) are left alone. Sizes that divide evenly and sizes that do not.
+TEST(Colours, NearestPixelScalingIntoAnyRectangle) {
+  auto frame = std::make_unique<Frame>();
+  for (int row = 0; row < frame_height; ++row) {
+    for (int column = 0; column < frame_width; ++column) {
+      frame->set(column, row, static_cast<std::uint8_t>((column * 7 + row * 3) % 16));
+    }
+  }
+  const Palette palette;
+  const ColourPixels colours = argb_colours();
+  PictureScaler scaler;
+  for (const auto& [width, height] : {std::pair{1280, 600}, {1024, 768}, {333, 97}, {640, 200}}) {
+    const int pitch = width + 3;
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(pitch * height), 0x12345678);
+    scaler.scale(*frame, palette, colours, {out.data(), width, height, pitch});
+    for (int y = 0; y < height; ++y) {
+      const int row = (2 * y + 1) * frame_height / (2 * height);
+      for (int x = 0; x < width; ++x) {
+        const int column = (2 * x + 1) * frame_width / (2 * width);
+        ASSERT_EQ(out[static_cast<std::size_t>(y * pitch + x)], colours[frame->at(column, row)])
+            << width << "x" << height << " at " << x << ", " << y;
+      }
+      ASSERT_EQ(out[static_cast<std::size_t>(y * pitch + width)], 0x12345678U);
+    }
+  }
 }
 
 }  // namespace

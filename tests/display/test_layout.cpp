@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "display/layout.hpp"
-#include "display/refresh_pacer.hpp"
 
 namespace talvo {
 namespace {
@@ -24,47 +23,6 @@ TEST(Layout, LargestCentred4By3Rectangle) {
   for (const auto& c : cases) {
     EXPECT_EQ(picture_rect(c.width, c.height), c.rect) << c.width << "x" << c.height;
   }
-}
-
-constexpr std::uint64_t ms = 1'000'000;
-constexpr std::uint64_t period = 16'666'666;
-
-TEST(RefreshPacer, FirstAtOnceThenOncePerInterval) {
-  RefreshPacer pacer(period);
-  EXPECT_TRUE(pacer.due(0));
-  pacer.presented(0, 0);
-  EXPECT_FALSE(pacer.due(period - 1));
-  EXPECT_TRUE(pacer.due(period));
-}
-
-// Presenting takes about 5% of the time, but never refreshes faster than the
-// display nor less often than four times a second.
-TEST(RefreshPacer, IntervalFollowsTheCostOfPresenting) {
-  const struct {
-    std::uint64_t cost, interval_low, interval_high;
-  } cases[] = {
-      {ms / 10, period, period},
-      {2 * ms, 40 * ms - 100, 40 * ms},
-      {100 * ms, 250 * ms, 250 * ms},
-  };
-  for (const auto& c : cases) {
-    RefreshPacer pacer(period);
-    std::uint64_t now = 0;
-    for (int i = 0; i < 100; ++i, now += pacer.interval_ns()) pacer.presented(now, c.cost);
-    EXPECT_GE(pacer.interval_ns(), c.interval_low) << c.cost;
-    EXPECT_LE(pacer.interval_ns(), c.interval_high) << c.cost;
-    EXPECT_FALSE(pacer.due(now - 1));
-    EXPECT_TRUE(pacer.due(now));
-  }
-}
-
-TEST(RefreshPacer, OneSlowPresentDoesNotStallThePicture) {
-  RefreshPacer pacer(period);
-  for (int i = 0; i < 100; ++i) pacer.presented(0, ms / 10);
-  pacer.presented(0, 200 * ms);
-  EXPECT_LE(pacer.interval_ns(), RefreshPacer::longest_interval_ns);
-  for (int i = 0; i < 20; ++i) pacer.presented(0, ms / 10);
-  EXPECT_EQ(pacer.interval_ns(), period);
 }
 
 }  // namespace

@@ -11,34 +11,31 @@
 namespace talvo {
 namespace {
 
-// SDL reads its drivers from the environment when the video starts. The window's
-// own surface stays in plain memory, as the software renderer alone needs.
-void use_drivers(const char* video, const char* render) {
+// SDL reads its video driver from the environment when the video starts.
+void use_video_driver(const char* video) {
   if (video != nullptr) {
     setenv("SDL_VIDEODRIVER", video, 1);
   } else {
     unsetenv("SDL_VIDEODRIVER");
   }
-  setenv("SDL_RENDER_DRIVER", render, 1);
-  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
 }
 
+void pump_nothing() {}
+
 TEST(Screen, NoReachableDisplayIsRefusedWithAReason) {
-  use_drivers(nullptr, "software");
+  use_video_driver(nullptr);
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
+  const auto frame = std::make_unique<Frame>();
+  const Palette palette;
   std::string reason;
-  EXPECT_FALSE(Screen::open(reason).has_value());
+  EXPECT_FALSE(Screen::open(*frame, palette, pump_nothing, reason).has_value());
   EXPECT_FALSE(reason.empty());
 }
 
 // The dummy driver's desktop is 1024 x 768, so the picture fills it.
 TEST(Screen, ShowsEveryPixelInItsExactColourWithCrispScaling) {
-  use_drivers("dummy", "software");
-  std::string reason;
-  std::optional<Screen> screen = Screen::open(reason);
-  ASSERT_TRUE(screen.has_value()) << reason;
-
+  use_video_driver("dummy");
   auto frame = std::make_unique<Frame>();
   for (int row = 0; row < frame_height; ++row) {
     for (int column = 0; column < frame_width; ++column) {
@@ -49,8 +46,10 @@ TEST(Screen, ShowsEveryPixelInItsExactColourWithCrispScaling) {
   for (std::uint8_t i = 0; i <= max_attribute; ++i) {
     palette.set(i, static_cast<std::uint8_t>(palette_permutation[i]));
   }
-  screen->present(*frame, palette);
-  const ShownPicture shown = screen->compose_and_read(*frame, palette);
+  std::string reason;
+  std::optional<Screen> screen = Screen::open(*frame, palette, pump_nothing, reason);
+  ASSERT_TRUE(screen.has_value()) << reason;
+  const ShownPicture shown = screen->present_and_read();
   ASSERT_EQ(shown.width, 1024);
   ASSERT_EQ(shown.height, 768);
 
