@@ -5,7 +5,7 @@ set -euo pipefail
 
 run_packages=(g++ cmake make pkg-config libsdl2-dev libfmt-dev libcli11-dev)
 test_packages=("${run_packages[@]}" libgtest-dev zlib1g-dev xvfb xauth xdotool faketime
-               imagemagick x11-utils g++-aarch64-linux-gnu qemu-user)
+               imagemagick x11-utils g++-aarch64-linux-gnu qemu-user clang-format)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;
