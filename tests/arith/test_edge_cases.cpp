@@ -8,8 +8,8 @@
 #include <limits>
 #include <string_view>
 
-#include "backend_kinds.hpp"
 #include "operations.hpp"
+#include "support/backends.hpp"
 
 namespace talvo::testing {
 namespace {

@@ -11,8 +11,8 @@
 #include <tuple>
 #include <vector>
 
-#include "backend_kinds.hpp"
 #include "operations.hpp"
+#include "support/backends.hpp"
 #include "vector_file.hpp"
 
 namespace talvo::testing {

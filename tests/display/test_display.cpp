@@ -5,8 +5,8 @@
 #include <optional>
 #include <utility>
 
-#include "backends.hpp"
 #include "display/display.hpp"
+#include "support/backends.hpp"
 
 namespace talvo {
 namespace {

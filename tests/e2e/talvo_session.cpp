@@ -1,14 +1,11 @@
 #include "talvo_session.hpp"
 
 #include <fcntl.h>
-#include <fmt/format.h>
 #include <poll.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -28,29 +25,6 @@ void write_file(const std::filesystem::path& file, const std::string& text) {
 }
 
 }  // namespace
-
-UniqueFd open_file(const std::filesystem::path& file, int flags) {
-  return checked_fd(open(file.c_str(), flags | O_CLOEXEC, 0600), file.c_str());
-}
-
-std::string read_file(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-TemporaryDirectory::TemporaryDirectory() {
-  const char* base = std::getenv("TMPDIR");
-  std::string name = std::string(base && *base ? base : "/tmp") + "/talvo-e2e-XXXXXX";
-  if (mkdtemp(name.data()) == nullptr) {
-    throw std::system_error(errno, std::generic_category(), "mkdtemp");
-  }
-  path_ = name;
-}
-
-TemporaryDirectory::~TemporaryDirectory() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
 
 FakeClock::FakeClock(std::filesystem::path file, const std::string& time_of_day)
     : file_(std::move(file)) {
@@ -106,20 +80,6 @@ termios Terminal::settings() const {
 bool same_settings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::equal(std::begin(a.c_cc), std::end(a.c_cc), b.c_cc);
-}
-
-std::string describe(std::optional<int> wait_status) {
-  if (!wait_status) return "running";
-  if (WIFEXITED(*wait_status)) return fmt::format("exit {}", WEXITSTATUS(*wait_status));
-  return fmt::format("signal {}", WTERMSIG(*wait_status));
-}
-
-const char* talvo_program() { return TALVO_PROGRAM; }
-
-std::vector<std::string> talvo_base_environment(const std::filesystem::path& runtime_directory) {
-  const char* path = std::getenv("PATH");
-  return {std::string("PATH=") + (path ? path : "/usr/bin:/bin"), "TZ=UTC0",
-          "XDG_RUNTIME_DIR=" + runtime_directory.string()};
 }
 
 TalvoSession::TalvoSession(const SessionOptions& options)

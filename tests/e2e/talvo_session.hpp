@@ -10,22 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "child_process.hpp"
+#include "support/process.hpp"
+#include "support/programs.hpp"
 #include "virtual_screen.hpp"
 
 namespace e2e {
 
-class TemporaryDirectory {
- public:
-  TemporaryDirectory();
-  TemporaryDirectory(const TemporaryDirectory&) = delete;
-  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-  ~TemporaryDirectory();
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using namespace talvo::testing;
 
 // The time of day the program sees, frozen at a whole second ("HH:MM:SS") until the
 // test sets another. libfaketime reads it from a file that it looks at again every
@@ -60,18 +51,6 @@ class Terminal {
 };
 
 bool same_settings(const termios& a, const termios& b);
-
-UniqueFd open_file(const std::filesystem::path& file, int flags);
-std::string read_file(const std::filesystem::path& file);
-
-// What a wait status says: "exit N", "signal N", or "running" when there is none.
-std::string describe(std::optional<int> wait_status);
-
-// The program under test and the environment every run of it gets: PATH, TZ, and a
-// private runtime directory such as a desktop session has; no SDL_VIDEODRIVER, so that
-// only a real display will do.
-const char* talvo_program();
-std::vector<std::string> talvo_base_environment(const std::filesystem::path& runtime_directory);
 
 enum class Input { terminal, silent_pipe, empty_file };
 

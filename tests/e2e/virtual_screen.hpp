@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "child_process.hpp"
 #include "picture.hpp"
+#include "support/process.hpp"
 
 namespace e2e {
+
+using namespace talvo::testing;
 
 class VirtualScreen {
  public:

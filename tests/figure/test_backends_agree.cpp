@@ -5,7 +5,7 @@
 
 #include "figure/arith/arith.hpp"
 #include "figure/orbit.hpp"
-#include "predecessor.hpp"
+#include "support/predecessor.hpp"
 
 namespace talvo {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "backends.hpp"
-#include "fake_services.hpp"
 #include "figure/driver.hpp"
+#include "support/backends.hpp"
+#include "support/fake_services.hpp"
 
 namespace talvo {
 namespace {

@@ -3,10 +3,10 @@
 #include <array>
 #include <cstdint>
 
-#include "backends.hpp"
 #include "figure/orbit.hpp"
-#include "predecessor.hpp"
 #include "reference_trace.hpp"
+#include "support/backends.hpp"
+#include "support/predecessor.hpp"
 
 namespace talvo {
 namespace {

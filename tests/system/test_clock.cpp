@@ -3,7 +3,7 @@
 #include <ctime>
 #include <vector>
 
-#include "backends.hpp"
+#include "support/backends.hpp"
 #include "system/clock.hpp"
 
 namespace talvo {

@@ -1,21 +1,22 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "support/process.hpp"
+#include "support/programs.hpp"
 
+namespace talvo::testing {
 namespace {
 
 const std::string no_screen_report =
@@ -27,8 +28,8 @@ struct Stream {
   int descriptor;
 };
 
-// How the program is started: the test's own environment without any display, and
-// with a private runtime directory so that no library complains of a missing one.
+// How the program is started: with no display in its environment, only the given
+// variables added.
 struct Start {
   std::vector<std::string> arguments;
   std::vector<std::string> environment;
@@ -57,57 +58,22 @@ struct Outcome {
   std::string out, err;
 };
 
-std::string read_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), {}};
-}
-
-std::vector<std::string> environment_with(const std::vector<std::string>& added) {
-  static const char* const removed[] = {
-      "DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "XDG_RUNTIME_DIR=", "NO87="};
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    bool keep = true;
-    for (const char* name : removed)
-      keep = keep && std::strncmp(*entry, name, std::strlen(name)) != 0;
-    if (keep) environment.emplace_back(*entry);
-  }
-  environment.push_back("XDG_RUNTIME_DIR=" + ::testing::TempDir());
-  environment.insert(environment.end(), added.begin(), added.end());
-  return environment;
-}
-
-std::vector<char*> pointers_to(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (std::string& s : strings) pointers.push_back(s.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 class Running {
  public:
-  explicit Running(Start start) : start_(std::move(start)) {
-    const std::string base = ::testing::TempDir() + "talvo_" + std::to_string(getpid());
-    out_path_ = base + ".out";
-    err_path_ = base + ".err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    hand_over(actions, 0, start_.input, O_RDONLY);
-    hand_over(actions, 1, owns_output() ? Stream{out_path_, -1} : start_.output,
-              O_WRONLY | O_CREAT | O_TRUNC);
-    hand_over(actions, 2, Stream{err_path_, -1}, O_WRONLY | O_CREAT | O_TRUNC);
-    std::vector<std::string> arguments{TALVO_PROGRAM};
-    arguments.insert(arguments.end(), start_.arguments.begin(), start_.arguments.end());
-    std::vector<std::string> environment = environment_with(start_.environment);
-    const int failed = posix_spawn(&pid_, TALVO_PROGRAM, &actions, nullptr,
-                                   pointers_to(arguments).data(), pointers_to(environment).data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) ADD_FAILURE() << "cannot start " << TALVO_PROGRAM;
-  }
+  explicit Running(const Start& start)
+      : own_output_(start.output.path.empty() && start.output.descriptor < 0),
+        input_(hand_over(start.input, O_RDONLY)),
+        output_(hand_over(own_output_ ? Stream{out_path(), -1} : start.output,
+                          O_WRONLY | O_CREAT | O_TRUNC)),
+        error_(open_file(err_path(), O_WRONLY | O_CREAT | O_TRUNC)),
+        program_(arguments(start), environment(start),
+                 {{STDIN_FILENO, descriptor(input_, start.input)},
+                  {STDOUT_FILENO, descriptor(output_, start.output)},
+                  {STDERR_FILENO, error_.get()}}) {}
 
   // Whether the end signals are held back yet, so that sending one now cannot kill it.
   bool watches_signals() const {
-    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::ifstream status("/proc/" + std::to_string(program_.pid()) + "/status");
     const unsigned long end_signals =
         1UL << (SIGHUP - 1) | 1UL << (SIGINT - 1) | 1UL << (SIGTERM - 1);
     for (std::string line; std::getline(status, line);) {
@@ -117,41 +83,52 @@ class Running {
     return false;
   }
 
-  void send(int signal) const { kill(pid_, signal); }
+  void send(int signal) const { program_.send_signal(signal); }
 
   // Waits for the end, for ten seconds at most: a program that hangs is killed.
   Outcome finish() {
-    int status = 0;
-    for (int waited_ms = 0; waitpid(pid_, &status, WNOHANG) == 0; waited_ms += 10) {
-      if (waited_ms == 10'000) {
-        ADD_FAILURE() << "the program did not end";
-        kill(pid_, SIGKILL);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::optional<int> status = program_.wait_for_exit(10s);
+    if (!status) {
+      ADD_FAILURE() << "the program did not end";
+      program_.send_signal(SIGKILL);
+      status = program_.wait_for_exit(10s);
     }
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status),
-            owns_output() ? read_file(out_path_) : "", read_file(err_path_)};
+    const int wait_status = status.value_or(0);
+    return {WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -WTERMSIG(wait_status),
+            own_output_ ? read_file(out_path()) : "", read_file(err_path())};
   }
 
  private:
-  bool owns_output() const { return start_.output.path.empty() && start_.output.descriptor < 0; }
+  std::filesystem::path out_path() const { return directory_.path() / "out"; }
+  std::filesystem::path err_path() const { return directory_.path() / "err"; }
 
-  static void hand_over(posix_spawn_file_actions_t& actions, int child_descriptor,
-                        const Stream& stream, int flags) {
-    if (stream.descriptor >= 0) {
-      posix_spawn_file_actions_adddup2(&actions, stream.descriptor, child_descriptor);
-    } else {
-      posix_spawn_file_actions_addopen(&actions, child_descriptor, stream.path.c_str(), flags,
-                                       0600);
-    }
+  static std::vector<std::string> arguments(const Start& start) {
+    std::vector<std::string> arguments{talvo_program()};
+    arguments.insert(arguments.end(), start.arguments.begin(), start.arguments.end());
+    return arguments;
   }
 
-  Start start_;
-  std::string out_path_, err_path_;
-  pid_t pid_ = -1;
+  std::vector<std::string> environment(const Start& start) const {
+    std::vector<std::string> environment = talvo_base_environment(directory_.path());
+    environment.insert(environment.end(), start.environment.begin(), start.environment.end());
+    return environment;
+  }
+
+  // A path is opened here; a descriptor of the test's own is handed over as it is.
+  static UniqueFd hand_over(const Stream& stream, int flags) {
+    return stream.descriptor >= 0 ? UniqueFd() : open_file(stream.path, flags);
+  }
+  static int descriptor(const UniqueFd& opened, const Stream& stream) {
+    return opened.get() >= 0 ? opened.get() : stream.descriptor;
+  }
+
+  TemporaryDirectory directory_;
+  bool own_output_;
+  UniqueFd input_, output_, error_;
+  ChildProcess program_;
 };
 
-Outcome run(Start start) { return Running(std::move(start)).finish(); }
+Outcome run(const Start& start) { return Running(start).finish(); }
 
 std::size_t lines_in(const std::string& text) {
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -239,7 +216,7 @@ TEST(Program, EndSignalsEndItInOrderWhileInputIsAwaited) {
     ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
     Running program(Start().with_environment({unseen_screen}).reading(pipe_ends[0]));
     for (int tries = 0; tries < 2000 && !program.watches_signals(); ++tries) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::this_thread::sleep_for(5ms);
     }
     program.send(signal);
     const Outcome outcome = program.finish();
@@ -251,3 +228,4 @@ TEST(Program, EndSignalsEndItInOrderWhileInputIsAwaited) {
 }
 
 }  // namespace
+}  // namespace talvo::testing

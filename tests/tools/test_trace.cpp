@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "support/process.hpp"
+#include "support/programs.hpp"
+
+namespace talvo::testing {
 namespace {
 
 struct TraceRun {
@@ -12,16 +16,13 @@ struct TraceRun {
   std::string out;
 };
 
-// Runs the trace tool with `arguments` (stderr joined to stdout).
+// Runs the trace tool with `arguments`, split at spaces (stderr joined to stdout).
 TraceRun trace(const std::string& arguments) {
-  const std::string command = std::string(TALVO_TRACE) + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buffer{};
-  for (std::size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-    out.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+  std::vector<std::string> argv{trace_program()};
+  std::istringstream words(arguments);
+  for (std::string word; words >> word;) argv.push_back(word);
+  const CommandResult run = run_command(argv, {}, 30s, true);
+  return {WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1, run.output};
 }
 
 const char* const reference_figure =
@@ -39,9 +40,12 @@ const char* const reference_figure =
     "point 8 x 0xC19D2B88 y 0xC06D5B28 w 0xC182904C\n";
 
 TEST(Trace, PrintsTheReferenceFigureOnEachBackend) {
-  for (const char* arith : {"soft", "x87"}) {
-    const TraceRun run = trace(std::string("--arith ") + arith + " --time 12:34:56.78");
-    if (run.status == 2 && std::string(arith) == "x87") continue;  // no x87 unit here
+  for (const std::string arith : {"soft", "x87"}) {
+    const TraceRun run = trace("--arith " + arith + " --time 12:34:56.78");
+    if (arith == "x87" && !TALVO_HAVE_X87) {
+      EXPECT_EQ(run.status, 2) << "refused where there is no unit";
+      continue;
+    }
     EXPECT_EQ(run.status, 0) << arith;
     EXPECT_EQ(run.out, reference_figure) << arith;
   }
@@ -93,3 +97,4 @@ TEST(Trace, RejectsBadArgumentsWithOneLineAndTheUsage) {
 }
 
 }  // namespace
+}  // namespace talvo::testing

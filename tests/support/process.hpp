@@ -1,16 +1,17 @@
 #pragma once
-// Programs the end-to-end tests start: spawned with a chosen environment and chosen
-// descriptors, and killed when the owner goes, so that a failing test leaves nothing.
+// Programs a test starts: spawned with a chosen environment and chosen descriptors,
+// and killed when the owner goes, so that a failing test leaves nothing behind.
 
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-namespace e2e {
+namespace talvo::testing {
 
 using namespace std::chrono_literals;
 using Milliseconds = std::chrono::milliseconds;
@@ -39,6 +40,23 @@ class UniqueFd {
 
 // Throws std::system_error when the descriptor is bad.
 UniqueFd checked_fd(int fd, const char* what);
+// Opens close-on-exec, creating with mode 0600; throws std::system_error on failure.
+UniqueFd open_file(const std::filesystem::path& file, int flags);
+// The whole file, or nothing when it cannot be read.
+std::string read_file(const std::filesystem::path& file);
+
+// A fresh directory under TMPDIR, removed with all it holds.
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory();
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+  ~TemporaryDirectory();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 class ChildProcess {
  public:
@@ -51,6 +69,7 @@ class ChildProcess {
   // Kills the child if it still runs and reaps it.
   ~ChildProcess();
 
+  pid_t pid() const { return pid_; }
   void send_signal(int signal_number) const;
   // The wait status once the child has ended, or nothing if it still runs after `timeout`.
   std::optional<int> wait_for_exit(Milliseconds timeout);
@@ -60,15 +79,20 @@ class ChildProcess {
   std::optional<int> status_;
 };
 
+// What a wait status says: "exit N", "signal N", or "running" when there is none.
+std::string describe(std::optional<int> wait_status);
+
 struct CommandResult {
   int status;  // wait status
   std::string output;
 };
 
 // Runs a helper program to its end and collects its standard output; throws when it
-// does not end within `timeout`.
+// does not end within `timeout`. Its standard error goes where the test's goes, unless
+// `join_error` sends it into the output too.
 CommandResult run_command(const std::vector<std::string>& argv,
-                          const std::vector<std::string>& environment, Milliseconds timeout);
+                          const std::vector<std::string>& environment, Milliseconds timeout,
+                          bool join_error = false);
 
 // Tries `condition` every few milliseconds until it holds or `timeout` has passed;
 // the machine may be loaded, so the tests poll rather than sleep a fixed time.
@@ -82,4 +106,4 @@ bool eventually(Condition condition, Milliseconds timeout) {
   }
 }
 
-}  // namespace e2e
+}  // namespace talvo::testing

@@ -1,19 +1,24 @@
-#include "child_process.hpp"
+#include "support/process.hpp"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 
-namespace e2e {
+namespace talvo::testing {
 namespace {
 
 [[noreturn]] void throw_errno(int error, const std::string& what) {
@@ -99,6 +104,27 @@ UniqueFd checked_fd(int fd, const char* what) {
   return UniqueFd(fd);
 }
 
+UniqueFd open_file(const std::filesystem::path& file, int flags) {
+  return checked_fd(open(file.c_str(), flags | O_CLOEXEC, 0600), file.c_str());
+}
+
+std::string read_file(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TemporaryDirectory::TemporaryDirectory() {
+  const char* base = std::getenv("TMPDIR");
+  std::string name = std::string(base && *base ? base : "/tmp") + "/talvo-test-XXXXXX";
+  if (mkdtemp(name.data()) == nullptr) throw_errno(errno, "mkdtemp");
+  path_ = name;
+}
+
+TemporaryDirectory::~TemporaryDirectory() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
                            const std::vector<std::string>& environment,
                            const std::vector<Redirect>& redirects)
@@ -130,14 +156,23 @@ std::optional<int> ChildProcess::wait_for_exit(Milliseconds timeout) {
   return status_;
 }
 
+std::string describe(std::optional<int> wait_status) {
+  if (!wait_status) return "running";
+  if (WIFEXITED(*wait_status)) return fmt::format("exit {}", WEXITSTATUS(*wait_status));
+  return fmt::format("signal {}", WTERMSIG(*wait_status));
+}
+
 CommandResult run_command(const std::vector<std::string>& argv,
-                          const std::vector<std::string>& environment, Milliseconds timeout) {
+                          const std::vector<std::string>& environment, Milliseconds timeout,
+                          bool join_error) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) throw_errno(errno, "pipe");
   const UniqueFd reader(ends[0]);
   UniqueFd writer(ends[1]);
-  ChildProcess child(argv, environment, {{STDOUT_FILENO, writer.get()}});
+  std::vector<Redirect> redirects{{STDOUT_FILENO, writer.get()}};
+  if (join_error) redirects.push_back({STDERR_FILENO, writer.get()});
+  ChildProcess child(argv, environment, redirects);
   writer = UniqueFd();
   std::string output = read_all(reader.get(), deadline);
   const auto left =
@@ -147,4 +182,4 @@ CommandResult run_command(const std::vector<std::string>& argv,
   return {*status, std::move(output)};
 }
 
-}  // namespace e2e
+}  // namespace talvo::testing
