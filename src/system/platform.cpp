@@ -66,6 +66,21 @@ void Platform::report_error(std::int16_t number, ErrorPlace where) {
   end();
 }
 
+void Platform::set_pace(std::uint64_t points_per_second) {
+  pacer_.emplace(points_per_second);
+  polls_until_rest_ = pacer_->batch();
+}
+
+void Platform::rest() {
+  if (!pacer_) {
+    polls_until_rest_ = unpaced;
+    return;
+  }
+  polls_until_rest_ = pacer_->batch();
+  const std::uint64_t until = pacer_->after_batch(monotonic_ns());
+  idle_until([this, until](std::uint64_t now) { return now >= until || keyboard_.has_waiting(); });
+}
+
 void Platform::look_at_time() {
   readings_until_look_ = readings_between_looks;
   const std::uint64_t now = monotonic_ns();

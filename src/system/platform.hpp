@@ -3,6 +3,7 @@
 // window, the keys, standard input and output, the end signals and the end itself.
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 #include "figure/run_time_error.hpp"
 #include "system/keyboard/key_string.hpp"
 #include "system/keyboard/keyboard.hpp"
+#include "system/pacer.hpp"
 #include "system/screen_console.hpp"
 #include "system/signal_watch.hpp"
 #include "system/standard_streams.hpp"
@@ -35,10 +37,17 @@ class Platform {
       look_at_time();
   }
 
+  // From now on at most that many polls a second, one per point: after every batch
+  // of them the program sleeps, with the window kept alive, until the pace lets the
+  // next through or a key waits. Signals and the close button end it as ever.
+  void set_pace(std::uint64_t points_per_second);
+
   // The key string of the oldest waiting keystroke, or empty; never waits while
-  // standard input is a terminal. Otherwise one byte of standard input, waited for
-  // with the window kept alive; its end ends the program.
+  // standard input is a terminal, but for the pace. Otherwise one byte of standard
+  // input, waited for with the window kept alive; its end ends the program.
   KeyString poll_key() {
+    if (--polls_until_rest_ == 0) [[unlikely]]
+      rest();
     if (!terminals_.input) [[unlikely]]
       return read_input_key();
     return keyboard_.poll();
@@ -53,7 +62,11 @@ class Platform {
   [[noreturn]] void report_error(std::int16_t number, ErrorPlace where);
 
  private:
+  // Never reached at any speed: unpaced, the count only runs down.
+  static constexpr std::uint64_t unpaced = std::numeric_limits<std::uint64_t>::max();
+
   void look_at_time();
+  void rest();
   void pump(std::uint64_t now_ns);
   KeyString read_input_key();
   InputByte next_input_byte();
@@ -73,6 +86,8 @@ class Platform {
   ScreenConsole console_;
   TerminalKeys terminal_keys_;
   unsigned readings_until_look_ = 1;
+  std::optional<Pacer> pacer_;
+  std::uint64_t polls_until_rest_ = unpaced;
   std::uint64_t last_pump_ns_ = 0;
   int exit_status_ = 0;
 };

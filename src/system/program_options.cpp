@@ -16,6 +16,11 @@ void describe_options(CLI::App& app, ProgramOptions& options) {
   add_time_option(app, options.replay_time,
                   "Start the figures as if the clock had read this time of day at start-up; "
                   "each figure still lasts five minutes by the real clock");
+  app.add_option("--pace", options.pace,
+                 "Draw at most N points a second, so that a figure visibly grows "
+                 "(default: as fast as the machine computes them)")
+      ->type_name("N")
+      ->check(at_least(1));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // always has: the clock seeds the figures, points come as fast as the machine
 // computes them, the picture fills the screen.
 
+#include <cstdint>
 #include <optional>
 
 #include "figure/time_of_day.hpp"
@@ -12,6 +13,8 @@ namespace talvo {
 struct ProgramOptions {
   // Seeds the figures with this time of day's clock reading instead of the clock's.
   std::optional<TimeOfDay> replay_time;
+  // At most this many points a second (from 1 up) rather than as fast as can be.
+  std::optional<std::uint64_t> pace;
 };
 
 // The options to run with, or the exit status once the command line has been

@@ -25,7 +25,9 @@ class RealServices : public DisplayServices<Arith, RealServices<Arith>> {
       : DisplayServices<Arith, RealServices>(m),
         m_(m),
         platform_(this->display().frame(), this->display().palette(), signals, terminals),
-        replayed_reading_(replayed_reading(options, m)) {}
+        replayed_reading_(replayed_reading(options, m)) {
+    if (options.pace) platform_.set_pace(*options.pace);
+  }
   RealServices(const RealServices&) = delete;
   RealServices& operator=(const RealServices&) = delete;
 

@@ -1,0 +1,141 @@
+// Measures the program's pacing: the driver's own loop on the real clock, with the
+// poll paced as `talvo --pace N` paces it, for a few rates side by side in one run.
+// For each rate one line: the points a second drawn, their ratio to the rate, and
+// the process's CPU time as a fraction of one core.
+
+#include <fmt/format.h>
+#include <sys/resource.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+#include "figure/arith/arith.hpp"
+#include "figure/driver.hpp"
+#include "system/clock.hpp"
+#include "system/display_services.hpp"
+#include "system/platform.hpp"
+#include "system/signal_watch.hpp"
+
+namespace talvo::bench {
+namespace {
+
+struct Options {
+  double seconds = 10.0;
+  std::vector<std::uint64_t> rates{100, 10'000, 1'000'000};
+  bool window = false;
+  ArithKind arith = choose_arith(std::getenv("NO87") != nullptr);
+};
+
+struct Ended {};
+
+std::uint64_t monotonic_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000U +
+         static_cast<std::uint64_t>(now.tv_nsec);
+}
+
+double cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](timeval t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The program's services, paced, with a window only when asked for; the run ends
+// at its deadline instead of at a key.
+template <class Arith>
+class PacedServices : public DisplayServices<Arith, PacedServices<Arith>> {
+ public:
+  PacedServices(Arith& m, SignalWatch& signals, std::uint64_t rate, bool window,
+                std::uint64_t deadline_ns)
+      : DisplayServices<Arith, PacedServices>(m),
+        m_(m),
+        platform_(this->display().frame(), this->display().palette(), signals,
+                  Terminals{.input = true, .output = false}),
+        window_(window),
+        deadline_ns_(deadline_ns) {
+    platform_.set_pace(rate);
+  }
+
+  void set_screen_mode(std::int16_t mode) {
+    this->enter_screen_mode(mode);
+    if (window_) platform_.open_screen();
+  }
+  Real seconds_since_midnight() {
+    platform_.pump_if_due();
+    return clock_.reading(m_);
+  }
+  KeyString poll_key() {
+    if (monotonic_ns() >= deadline_ns_) [[unlikely]]
+      throw Ended{};
+    return platform_.poll_key();
+  }
+  [[noreturn]] void end_program() { throw Ended{}; }
+  [[noreturn]] void raise_error(RunTimeError error, ErrorPlace) {
+    fmt::print(stderr, "bench_pace: run-time error {}\n", static_cast<int>(error));
+    std::exit(1);
+  }
+
+ private:
+  Arith& m_;
+  Platform platform_;
+  Clock<> clock_;
+  bool window_;
+  std::uint64_t deadline_ns_;
+};
+
+template <class Arith>
+void measure(const Options& options, std::uint64_t rate, SignalWatch& signals, Arith& m) {
+  const double cpu_before = cpu_seconds();
+  const std::uint64_t start = monotonic_ns();
+  const auto length_ns = static_cast<std::uint64_t>(options.seconds * 1e9);
+  PacedServices<Arith> services(m, signals, rate, options.window, start + length_ns);
+  ProgramState s;
+  RandomState random;
+  try {
+    run_program(s, random, m, services);
+  } catch (const Ended&) {
+  }
+  const double elapsed = static_cast<double>(monotonic_ns() - start) * 1e-9;
+  const double per_second = static_cast<double>(s.point_count) / elapsed;
+  fmt::print("pace {} points_per_s {:.1f} ratio {:.4f} cpu_of_one_core {:.3f}\n", rate, per_second,
+             per_second / static_cast<double>(rate), (cpu_seconds() - cpu_before) / elapsed);
+  std::fflush(stdout);
+}
+
+Options parse_options(int argc, char** argv) {
+  Options options;
+  CLI::App app{"Measures talvo's pacing: points a second and CPU time at given rates.",
+               "bench_pace"};
+  app.add_option("--seconds", options.seconds, "how long each rate runs (default 10)")
+      ->check(CLI::Range(0.1, 3600.0));
+  app.add_option("--rates", options.rates, "the rates, points a second (default 100 10000 1000000)")
+      ->check(CLI::Range(std::uint64_t{1}, Pacer::fastest));
+  app.add_flag("--window", options.window, "draw in a live window on DISPLAY");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    std::exit(app.exit(error));
+  }
+  return options;
+}
+
+}  // namespace
+}  // namespace talvo::bench
+
+int main(int argc, char** argv) {
+  using namespace talvo::bench;
+  const Options options = parse_options(argc, argv);
+  talvo::SignalWatch signals;
+  talvo::with_arith(options.arith, [&](auto& m) {
+    fmt::print("backend {}\n", std::remove_reference_t<decltype(m)>::name);
+    for (const std::uint64_t rate : options.rates) measure(options, rate, signals, m);
+  });
+}
