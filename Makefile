@@ -1,7 +1,7 @@
 # Set-up, build and test in one command each; see README.md.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build format format-check deps-run deps-test
+.PHONY: run test build web format format-check deps-run deps-test deps-web
 
 run: deps-run build
 	./build/release/src/system/talvo
@@ -10,7 +10,12 @@ build:
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
-test: deps-test format-check build
+# The page's static files land in build/web/site/, the Node.js tools beside them.
+web: deps-web
+	cmake --preset web
+	cmake --build --preset web -j $(JOBS)
+
+test: deps-test format-check build web
 	ctest --preset release -j $(JOBS)
 	cmake --preset sanitize
 	cmake --build --preset sanitize -j $(JOBS)
@@ -18,6 +23,7 @@ test: deps-test format-check build
 	cmake --preset aarch64
 	cmake --build --preset aarch64 -j $(JOBS)
 	ctest --test-dir build/aarch64 --output-on-failure
+	ctest --preset web -j $(JOBS)
 
 # Every source file exactly as clang-format writes it; `make format` rewrites them so.
 sources = find src tests tools bench \( -name '*.cpp' -o -name '*.hpp' \)
@@ -33,3 +39,6 @@ deps-run:
 
 deps-test:
 	./scripts/install-deps.sh test
+
+deps-web:
+	./scripts/install-deps.sh web

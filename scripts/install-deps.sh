@@ -4,13 +4,16 @@
 set -euo pipefail
 
 run_packages=(g++ cmake make pkg-config libsdl2-dev libfmt-dev libcli11-dev)
-test_packages=("${run_packages[@]}" libgtest-dev zlib1g-dev xvfb xauth xdotool faketime
-               imagemagick x11-utils g++-aarch64-linux-gnu qemu-user clang-format)
+web_packages=(cmake make libfmt-dev libcli11-dev emscripten nodejs)
+test_packages=("${run_packages[@]}" "${web_packages[@]}" libgtest-dev zlib1g-dev xvfb xauth
+               xdotool faketime imagemagick x11-utils g++-aarch64-linux-gnu qemu-user
+               clang-format chromium)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;
+  web) wanted=("${web_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  *) echo "usage: $0 run|web|test" >&2; exit 2 ;;
 esac
 
 missing=()

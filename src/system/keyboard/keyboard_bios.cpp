@@ -124,7 +124,10 @@ std::optional<Row> row_of(std::uint16_t usage) {
   // The ISO key beside Enter is the US backslash key in another place.
   const std::uint16_t wanted =
       usage == usage::non_us_hash ? std::uint16_t{usage::backslash} : usage;
-  const auto row = std::ranges::find(rows, wanted, &Row::usage);
+  // Not std::ranges::find: the web build's standard library has no ranges yet.
+  const auto row = std::find_if(std::begin(rows), std::end(rows), [wanted](const Row& candidate) {
+    return candidate.usage == wanted;
+  });
   if (row == std::end(rows)) return std::nullopt;
   return *row;
 }

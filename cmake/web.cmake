@@ -1,0 +1,40 @@
+# The web build with Debian's emscripten. Its standard library may not have
+# std::bit_cast yet; then the compiler's builtin stands in for it.
+include(CheckCXXSourceCompiles)
+set(CMAKE_REQUIRED_FLAGS -std=c++20)
+check_cxx_source_compiles([=[
+#include <bit>
+int main() { return std::bit_cast<int>(1.0F) != 0; }
+]=] TALVO_HAVE_BIT_CAST)
+unset(CMAKE_REQUIRED_FLAGS)
+if(NOT TALVO_HAVE_BIT_CAST)
+  add_compile_options(-include ${CMAKE_CURRENT_LIST_DIR}/web/bit_cast.hpp)
+endif()
+
+# The sysroot has no fmt or CLI11, so their headers come from the build host,
+# header-only, through a folder that holds only them: the host's other headers
+# must not shadow the sysroot's.
+set(host_headers ${CMAKE_BINARY_DIR}/host-headers)
+file(MAKE_DIRECTORY ${host_headers})
+foreach(library fmt CLI)
+  file(CREATE_LINK /usr/include/${library} ${host_headers}/${library} SYMBOLIC)
+endforeach()
+
+add_library(fmt::fmt INTERFACE IMPORTED)
+target_include_directories(fmt::fmt SYSTEM INTERFACE ${host_headers})
+target_compile_definitions(fmt::fmt INTERFACE FMT_HEADER_ONLY)
+add_library(CLI11::CLI11 INTERFACE IMPORTED)
+target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${host_headers})
+
+# Programs built for Node.js run their checks there; this Node.js must not fetch
+# the .wasm, which emscripten's loader would try when fetch exists.
+find_program(TALVO_NODE node REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${TALVO_NODE} --no-experimental-fetch)
+
+# A command-line program for Node.js: the host's files, standard streams and exit
+# status, as a native program has them.
+function(talvo_node_program target)
+  set_target_properties(${target} PROPERTIES SUFFIX .js)
+  target_link_options(${target} PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
+                                        -sALLOW_MEMORY_GROWTH=1)
+endfunction()

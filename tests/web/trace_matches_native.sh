@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The trace tool built for the web, run under Node.js, must print what the native one
+# prints, byte for byte: the reference reading, and long runs from several readings.
+# usage: trace_matches_native.sh NATIVE_TRACE NODE WEB_TRACE_JS
+set -euo pipefail
+
+native=$1 node=$2 web=$3
+if [[ ! -x "$native" ]]; then
+  echo "no native trace tool at $native: build the release preset first" >&2
+  exit 1
+fi
+
+runs=(
+  "--time 12:34:56.78"
+  "--time 12:34:56.78 --figures 2 --points 3000000 --every 100000"
+  "--time 00:00:00.00 --figures 3 --points 1000000 --every 50000"
+  "--time 07:15:30.25 --points 4000000 --every 200000"
+  "--time 23:59:59.99 --figures 2 --points 2000000 --every 100000"
+)
+differences=$(mktemp)
+trap 'rm -f "$differences"' EXIT
+failed=0
+for run in "${runs[@]}"; do
+  read -ra arguments <<<"$run"
+  for arith in "" "--arith soft"; do
+    if ! diff <("$native" $arith "${arguments[@]}") \
+              <("$node" --no-experimental-fetch "$web" "${arguments[@]}") >"$differences"; then
+      echo "differs from the native ${arith:-default} trace for: $run"
+      head -5 "$differences"
+      failed=1
+    fi
+  done
+done
+[[ $failed -eq 0 ]] && echo "the web trace matches the native one for ${#runs[@]} runs"
+exit $failed
