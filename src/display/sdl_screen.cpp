@@ -14,6 +14,7 @@
 #include "display/colours.hpp"
 #include "display/layout.hpp"
 #include "display/screen.hpp"
+#include "display/window_icon.hpp"
 
 namespace talvo {
 namespace {
@@ -58,6 +59,18 @@ std::uint64_t steady_ns() {
 }
 
 std::string sdl_failure(std::string_view what) { return std::string(what) + ": " + SDL_GetError(); }
+
+// The figure icon for the task bar and the window switcher; a window without it
+// still works, so a failure here is passed over.
+void give_icon(SDL_Window* window) {
+  // SDL copies the pixels and never writes through the pointer.
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint32_t*>(window_icon_argb.data()), window_icon_side, window_icon_side, 32,
+      window_icon_side * static_cast<int>(sizeof(std::uint32_t)), SDL_PIXELFORMAT_ARGB8888);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
 
 // Wayland needs a session's runtime folder; without one its library only adds a
 // complaint of its own to standard error before SDL moves on.
@@ -153,6 +166,7 @@ struct Screen::Parts {
     window = SDL_CreateWindow("talvo", 0, 0, desktop.w, desktop.h,
                               SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window == nullptr) return fail("cannot open a window");
+    give_icon(window);
     if (SDL_GetWindowSurface(window) == nullptr) return fail("cannot draw in the window");
     SDL_RaiseWindow(window);
     SDL_ShowCursor(SDL_DISABLE);
