@@ -1,7 +1,7 @@
 # Set-up, build and test in one command each; see README.md.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build web format format-check deps-run deps-test deps-web
+.PHONY: run test build deb web format format-check deps-run deps-test deps-deb deps-web
 
 run: deps-run build
 	./build/release/src/system/talvo
@@ -24,6 +24,13 @@ test: deps-test format-check build web
 	cmake --build --preset aarch64 -j $(JOBS)
 	ctest --test-dir build/aarch64 --output-on-failure
 	ctest --preset web -j $(JOBS)
+	$(MAKE) deb
+	lintian --fail-on error,warning build/release/talvo_*.deb
+
+# The Debian package, in build/release/.
+deb: deps-deb build
+	rm -f build/release/talvo_*.deb
+	cd build/release && cpack -G DEB
 
 # Every source file exactly as clang-format writes it; `make format` rewrites them so.
 sources = find src tests tools bench \( -name '*.cpp' -o -name '*.hpp' \)
@@ -39,6 +46,9 @@ deps-run:
 
 deps-test:
 	./scripts/install-deps.sh test
+
+deps-deb:
+	./scripts/install-deps.sh deb
 
 deps-web:
 	./scripts/install-deps.sh web

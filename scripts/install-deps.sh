@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building (run) or testing (test) needs, only
-# those missing, so that a fresh Debian 12 machine is set up by this alone.
+# Installs the Debian packages that building (run), testing (test) or packaging
+# (deb) needs, only those missing, so that a fresh Debian 12 machine is set up by
+# this alone.
 set -euo pipefail
 
-run_packages=(g++ cmake make pkg-config libsdl2-dev libfmt-dev libcli11-dev)
+run_packages=(g++ cmake make pkg-config libsdl2-dev libfmt-dev libcli11-dev libpng-dev)
 web_packages=(cmake make libfmt-dev libcli11-dev emscripten nodejs)
+deb_tools=(dpkg-dev file)
 test_packages=("${run_packages[@]}" "${web_packages[@]}" libgtest-dev zlib1g-dev xvfb xauth
                xdotool faketime imagemagick x11-utils g++-aarch64-linux-gnu qemu-user
-               clang-format chromium)
+               clang-format chromium "${deb_tools[@]}" man-db desktop-file-utils appstream
+               lintian)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;
   web) wanted=("${web_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
-  *) echo "usage: $0 run|web|test" >&2; exit 2 ;;
+  deb) wanted=("${run_packages[@]}" "${deb_tools[@]}") ;;
+  *) echo "usage: $0 run|web|test|deb" >&2; exit 2 ;;
 esac
 
 missing=()
