@@ -15,6 +15,7 @@
 
 int main(int argc, char** argv) {
   using namespace talvo;
+  open_closed_standard_descriptors();
   const CommandLine command_line = read_command_line(argc, argv);
   if (command_line.exit_status) return *command_line.exit_status;
   try {

@@ -1,5 +1,6 @@
 #include "system/standard_streams.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -10,6 +11,15 @@ namespace talvo {
 
 Terminals Terminals::of_this_process() {
   return {isatty(STDIN_FILENO) == 1, isatty(STDOUT_FILENO) == 1};
+}
+
+// Opening takes the lowest free number, which, the lower ones being open, is the one
+// that was closed.
+void open_closed_standard_descriptors() {
+  for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+    open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+  }
 }
 
 void write_standard_output(std::string_view bytes) {

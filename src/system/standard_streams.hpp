@@ -20,6 +20,11 @@ struct Terminals {
   bool both() const { return input && output; }
 };
 
+// First thing at start-up: each of descriptors 0, 1 and 2 that is closed is opened on
+// /dev/null, so that nothing opened later takes its number; a closed input then reads
+// as empty and a closed output discards what is written.
+void open_closed_standard_descriptors();
+
 // Writes every byte to standard output, or as many as it takes: a closed or full
 // output is no fault of the program's.
 void write_standard_output(std::string_view bytes);
