@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     write_standard_output("\r\nOut of memory\r\n");
   } catch (const std::system_error& failure) {
-    fmt::print(stderr, "talvo: {}\n", failure.what());
+    write_standard_error(fmt::format("talvo: {}\n", failure.what()));
   }
   return 1;  // start-up failed
 }

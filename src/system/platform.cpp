@@ -41,7 +41,7 @@ void Platform::open_screen() {
   screen_ = Screen::open(
       frame_, palette_, [this] { pump_window_events(window_events_); }, reason);
   if (!screen_) {
-    fmt::print(stderr, "talvo: cannot open the screen: {}\n", reason);
+    write_standard_error(fmt::format("talvo: cannot open the screen: {}\n", reason));
     report_error(static_cast<std::int16_t>(RunTimeError::illegal_function_call),
                  place::set_screen_mode);
   }

@@ -13,6 +13,19 @@ Terminals Terminals::of_this_process() {
   return {isatty(STDIN_FILENO) == 1, isatty(STDOUT_FILENO) == 1};
 }
 
+namespace {
+
+void write_all(int descriptor, std::string_view bytes) noexcept {
+  while (!bytes.empty()) {
+    const ssize_t written = write(descriptor, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+}  // namespace
+
 // Opening takes the lowest free number, which, the lower ones being open, is the one
 // that was closed.
 void open_closed_standard_descriptors() {
@@ -22,14 +35,8 @@ void open_closed_standard_descriptors() {
   }
 }
 
-void write_standard_output(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
+void write_standard_output(std::string_view bytes) noexcept { write_all(STDOUT_FILENO, bytes); }
+void write_standard_error(std::string_view bytes) noexcept { write_all(STDERR_FILENO, bytes); }
 
 InputByte read_standard_input(int timeout_ms, int wake_descriptor) {
   std::array<pollfd, 2> watch{pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{wake_descriptor, POLLIN, 0}};

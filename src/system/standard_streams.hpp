@@ -25,9 +25,10 @@ struct Terminals {
 // as empty and a closed output discards what is written.
 void open_closed_standard_descriptors();
 
-// Writes every byte to standard output, or as many as it takes: a closed or full
-// output is no fault of the program's.
-void write_standard_output(std::string_view bytes);
+// Write every byte, or as many as it takes: a closed or full stream is no fault of
+// the program's. Never throw.
+void write_standard_output(std::string_view bytes) noexcept;
+void write_standard_error(std::string_view bytes) noexcept;
 
 struct InputByte {
   enum class Outcome { byte, end_of_input, nothing_yet } outcome;
