@@ -48,8 +48,10 @@ void Platform::open_screen() {
 }
 
 void Platform::end() {
-  screen_.reset();  // the window system goes with it
+  // An end signal at the prompt ends the prompt's line as a key would have.
+  if (prompt_open_) write_standard_output(after_prompt);
   terminal_keys_.restore();
+  screen_.reset();  // the window system goes with it
   signals_.restore();
   std::fflush(stdout);
   std::exit(exit_status_);
@@ -60,7 +62,9 @@ void Platform::report_error(std::int16_t number, ErrorPlace where) {
   show(error_report(number, where));
   if (terminals_.both()) {
     show(return_prompt);
+    prompt_open_ = true;
     await_keystroke();
+    prompt_open_ = false;
     show(after_prompt);
   }
   end();

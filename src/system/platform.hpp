@@ -16,6 +16,7 @@
 #include "system/screen_console.hpp"
 #include "system/signal_watch.hpp"
 #include "system/standard_streams.hpp"
+#include "system/terminal_keys.hpp"
 #include "system/window_events.hpp"
 
 namespace talvo {
@@ -90,6 +91,7 @@ class Platform {
   std::uint64_t polls_until_rest_ = unpaced;
   std::uint64_t last_pump_ns_ = 0;
   int exit_status_ = 0;
+  bool prompt_open_ = false;
 };
 
 }  // namespace talvo

@@ -50,24 +50,4 @@ InputByte read_standard_input(int timeout_ms, int wake_descriptor) {
   return {InputByte::Outcome::end_of_input};
 }
 
-void TerminalKeys::begin() {
-  termios settings{};
-  if (tcgetattr(STDIN_FILENO, &settings) != 0) return;
-  earlier_ = settings;
-  settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  settings.c_cc[VMIN] = 1;
-  settings.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &settings);
-}
-
-void TerminalKeys::discard_typed() const {
-  if (earlier_) tcflush(STDIN_FILENO, TCIFLUSH);
-}
-
-void TerminalKeys::restore() {
-  if (!earlier_) return;
-  tcsetattr(STDIN_FILENO, TCSANOW, &*earlier_);
-  earlier_.reset();
-}
-
 }  // namespace talvo

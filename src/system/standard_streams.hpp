@@ -1,12 +1,8 @@
 #pragma once
 // Standard input and output as the program uses them: whether each is a terminal,
-// bytes written come what may, one byte of input at a time, and the terminal set for
-// a keystroke that is not echoed.
-
-#include <termios.h>
+// bytes written come what may, one byte of input at a time.
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 namespace talvo {
@@ -39,25 +35,5 @@ struct InputByte {
 // timeout_ms (-1: no limit) or as soon as `wake_descriptor` becomes readable. A read
 // error counts as the end of the input.
 InputByte read_standard_input(int timeout_ms, int wake_descriptor);
-
-// The terminal on standard input set to hand over each key at once, without echo,
-// for the length of one keystroke wait.
-class TerminalKeys {
- public:
-  TerminalKeys() = default;
-  TerminalKeys(const TerminalKeys&) = delete;
-  TerminalKeys& operator=(const TerminalKeys&) = delete;
-  ~TerminalKeys() { restore(); }
-
-  // Notes the terminal's settings and changes them.
-  void begin();
-  // Throws away whatever has been typed and not yet read.
-  void discard_typed() const;
-  // Puts back the settings that begin() found; does nothing otherwise.
-  void restore();
-
- private:
-  std::optional<termios> earlier_;
-};
 
 }  // namespace talvo
