@@ -10,12 +10,20 @@
 namespace talvo {
 namespace {
 
-sigset_t end_signals() {
+constexpr int end_signal_numbers[] = {SIGINT, SIGTERM, SIGHUP};
+
+bool ignored_by_caller(int signal_number) {
+  struct sigaction action {};
+  return sigaction(signal_number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
+}
+
+// A held-back signal is kept for the descriptor even when its action is to ignore it.
+sigset_t end_signals_to_watch() {
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGHUP);
+  for (const int signal_number : end_signal_numbers) {
+    if (!ignored_by_caller(signal_number)) sigaddset(&set, signal_number);
+  }
   return set;
 }
 
@@ -26,7 +34,7 @@ sigset_t end_signals() {
 }  // namespace
 
 SignalWatch::SignalWatch() {
-  const sigset_t watched = end_signals();
+  const sigset_t watched = end_signals_to_watch();
   // Before any thread starts, so that every thread holds them back too.
   if (sigprocmask(SIG_BLOCK, &watched, &earlier_mask_) != 0) fail("cannot hold signals back");
   descriptor_ = signalfd(-1, &watched, SFD_NONBLOCK | SFD_CLOEXEC);

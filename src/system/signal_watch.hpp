@@ -9,7 +9,8 @@ namespace talvo {
 
 class SignalWatch {
  public:
-  // Holds the end signals back and ignores writes to a closed pipe. Throws
+  // Holds back the end signals that the caller did not ignore (those stay ignored)
+  // and ignores writes to a closed pipe. Throws
   // std::system_error when the signals cannot be watched.
   SignalWatch();
   ~SignalWatch();
