@@ -1,16 +1,22 @@
 #include "system/signal_watch.hpp"
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <system_error>
+
+#include "system/standard_streams.hpp"
+#include "system/terminal_keys.hpp"
 
 namespace talvo {
 namespace {
 
 constexpr int end_signal_numbers[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int status_after_last_resort = 1;
 
 bool ignored_by_caller(int signal_number) {
   struct sigaction action {};
@@ -31,44 +37,93 @@ sigset_t end_signals_to_watch() {
   throw std::system_error(errno, std::generic_category(), what);
 }
 
+void close_if_open(int& descriptor) {
+  if (descriptor >= 0) close(descriptor);
+  descriptor = -1;
+}
+
+// Waits for `descriptor` to become readable, for timeout_ms (-1: no limit) at most;
+// false when the time ran out. The watch holds every signal back, so nothing
+// interrupts the wait.
+bool becomes_readable(int descriptor, int timeout_ms) {
+  pollfd watch{descriptor, POLLIN, 0};
+  return poll(&watch, 1, timeout_ms) == 1;
+}
+
+// The program is held up where it cannot look at the signal: nothing it holds can
+// be given back in order, and the window system takes the window away with the
+// connection. Only the terminal, which a prompt may have changed, is put back.
+[[noreturn]] void end_at_once() {
+  put_terminal_back();
+  write_standard_error(
+      "talvo: ended at once: no ordered end was possible after the end signal (the window "
+      "system or an output is not answering)\n");
+  _exit(status_after_last_resort);
+}
+
 }  // namespace
 
-SignalWatch::SignalWatch() {
-  const sigset_t watched = end_signals_to_watch();
+SignalWatch::SignalWatch() : watched_(end_signals_to_watch()) {
   // Before any thread starts, so that every thread holds them back too.
-  if (sigprocmask(SIG_BLOCK, &watched, &earlier_mask_) != 0) fail("cannot hold signals back");
-  descriptor_ = signalfd(-1, &watched, SFD_NONBLOCK | SFD_CLOEXEC);
-  if (descriptor_ < 0) {
-    sigprocmask(SIG_SETMASK, &earlier_mask_, nullptr);
-    fail("cannot watch signals");
-  }
+  if (sigprocmask(SIG_BLOCK, &watched_, &earlier_mask_) != 0) fail("cannot hold signals back");
+  holding_ = true;
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, &earlier_pipe_action_);
+  signals_ = signalfd(-1, &watched_, SFD_CLOEXEC);
+  woken_ = eventfd(0, EFD_CLOEXEC);
+  stopped_ = eventfd(0, EFD_CLOEXEC);
+  if (signals_ < 0 || woken_ < 0 || stopped_ < 0) {
+    const int error = errno;
+    restore();
+    errno = error;
+    fail("cannot watch signals");
+  }
+  try {
+    watcher_ = std::thread([this] { watch(); });
+  } catch (...) {
+    restore();
+    throw;
+  }
 }
 
 SignalWatch::~SignalWatch() { restore(); }
 
-bool SignalWatch::end_requested() {
-  signalfd_siginfo info{};
-  return descriptor_ >= 0 && read(descriptor_, &info, sizeof info) == sizeof info;
+// Every signal is held back here, so that the handlers a prompt installs run on the
+// program's thread and never cut the watch's waits short.
+void SignalWatch::watch() {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  std::array<pollfd, 2> watch{pollfd{signals_, POLLIN, 0}, pollfd{stopped_, POLLIN, 0}};
+  while (poll(watch.data(), watch.size(), -1) < 1) continue;
+  if (watch[1].revents != 0) return;
+  requested_.store(true, std::memory_order_relaxed);
+  eventfd_write(woken_, 1);
+  if (!becomes_readable(stopped_, ordered_end_ms)) end_at_once();
 }
 
-void SignalWatch::wait(int timeout_ms) const {
-  pollfd watch{descriptor_, POLLIN, 0};
-  poll(&watch, 1, timeout_ms);
-}
+void SignalWatch::wait(int timeout_ms) const { becomes_readable(woken_, timeout_ms); }
 
 void SignalWatch::restore() {
-  if (descriptor_ < 0) return;
+  if (!holding_) return;
+  holding_ = false;
+  if (watcher_.joinable()) {
+    eventfd_write(stopped_, 1);
+    watcher_.join();
+  }
+  sigaction(SIGPIPE, &earlier_pipe_action_, nullptr);
   // Those that came meanwhile are read off, so that letting signals through again
   // does not deliver them.
-  while (end_requested()) continue;
-  close(descriptor_);
-  descriptor_ = -1;
+  signalfd_siginfo info{};
+  while (signals_ >= 0 && becomes_readable(signals_, 0)) {
+    if (read(signals_, &info, sizeof info) != sizeof info) break;
+  }
+  close_if_open(signals_);
+  close_if_open(woken_);
+  close_if_open(stopped_);
   sigprocmask(SIG_SETMASK, &earlier_mask_, nullptr);
-  sigaction(SIGPIPE, &earlier_pipe_action_, nullptr);
 }
 
 }  // namespace talvo
