@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include <CLI/CLI.hpp>
-#include <cstdio>
 
 #include "system/command_line_options.hpp"
+#include "system/standard_streams.hpp"
 
 namespace talvo {
 namespace {
@@ -41,7 +41,7 @@ CommandLine read_command_line(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& stop) {
     const bool answered = stop.get_exit_code() == 0;  // --help or --version
-    if (!answered) fmt::print(stderr, "talvo: {}\n", stop.what());
+    if (!answered) write_standard_error(fmt::format("talvo: {}\n", stop.what()));
     line.exit_status = answered ? app.exit(stop) : refused_status;
   }
   return line;
