@@ -1,6 +1,7 @@
 #pragma once
-// The real screen: a window the desktop's size that shows the frame through the
-// palette at 4:3, centred, black around it, with crisp pixels. A display thread of
+// The real screen: a window the desktop's size, or a desktop window of any size,
+// that shows the frame through the palette at 4:3, centred, black around it, with
+// crisp pixels. A display thread of
 // its own owns the window system's video calls and presents at every refresh.
 
 #include <cstdint>
@@ -20,6 +21,9 @@ struct ShownPicture {
   std::vector<std::uint32_t> argb;
 };
 
+// The whole desktop, or a resizable window of its own among the others.
+enum class ScreenKind { full_screen, window };
+
 class Screen {
  public:
   // Called on the display thread at every refresh to take the window system's
@@ -27,14 +31,19 @@ class Screen {
   using EventPump = std::function<void()>;
 
   // Starts the display thread, which starts SDL's video and opens a borderless window
-  // of the desktop's size at (0, 0) with the mouse cursor hidden, then until the
+  // of the desktop's size at (0, 0) with the mouse cursor hidden (full_screen), or a
+  // resizable window titled talvo of default_window_size, less where the desktop is
+  // smaller, centred on the desktop (window); then until the
   // screen closes shows `frame` through `palette` at every refresh and calls
   // `pump_events`. Both must outlive the screen and are only read; a refresh made
   // while the program draws may show a point a refresh late. Gives nothing, with
   // SDL's reason in `reason`, when no window can be opened; SDL's offscreen and dummy
   // drivers count as none unless SDL_VIDEODRIVER names them.
-  static std::optional<Screen> open(const Frame& frame, const Palette& palette,
+  static std::optional<Screen> open(ScreenKind kind, const Frame& frame, const Palette& palette,
                                     EventPump pump_events, std::string& reason);
+
+  // Twice the frame's width at 4:3.
+  static constexpr int default_window_width = 1280, default_window_height = 960;
 
   Screen(Screen&&) noexcept;
   Screen& operator=(Screen&&) noexcept;

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -22,6 +23,8 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr int fallback_refresh_hz = 60;
+// A window smaller than this would show nothing recognisable.
+constexpr int smallest_window_width = 160, smallest_window_height = 120;
 
 // SDL picks these by itself when no display is reachable; a run nobody can see is
 // refused unless asked for.
@@ -101,6 +104,7 @@ ColourPixels colour_pixels(const SDL_PixelFormat* format) {
 struct Screen::Parts {
   enum class Opening { pending, open, failed };
 
+  const ScreenKind kind;
   const Frame& frame;
   const Palette& palette;
   EventPump pump_events;
@@ -124,8 +128,12 @@ struct Screen::Parts {
 
   std::thread thread;
 
-  Parts(const Frame& shown_frame, const Palette& shown_palette, EventPump pump)
-      : frame(shown_frame), palette(shown_palette), pump_events(std::move(pump)) {}
+  Parts(ScreenKind screen_kind, const Frame& shown_frame, const Palette& shown_palette,
+        EventPump pump)
+      : kind(screen_kind),
+        frame(shown_frame),
+        palette(shown_palette),
+        pump_events(std::move(pump)) {}
   Parts(const Parts&) = delete;
   Parts& operator=(const Parts&) = delete;
   ~Parts() {
@@ -161,16 +169,33 @@ struct Screen::Parts {
     if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
       return fail("cannot read the desktop's size");
     }
-    // Borderless at the desktop's size rather than full-screen: without a window
-    // manager, SDL would wait in vain for an answer to the full-screen request.
-    window = SDL_CreateWindow("talvo", 0, 0, desktop.w, desktop.h,
-                              SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI);
+    window =
+        kind == ScreenKind::full_screen ? full_screen_window(desktop) : desktop_window(desktop);
     if (window == nullptr) return fail("cannot open a window");
     give_icon(window);
     if (SDL_GetWindowSurface(window) == nullptr) return fail("cannot draw in the window");
     SDL_RaiseWindow(window);
-    SDL_ShowCursor(SDL_DISABLE);
+    if (kind == ScreenKind::full_screen) SDL_ShowCursor(SDL_DISABLE);
     return true;
+  }
+
+  // Borderless at the desktop's size rather than full-screen: without a window
+  // manager, SDL would wait in vain for an answer to the full-screen request.
+  static SDL_Window* full_screen_window(const SDL_DisplayMode& desktop) {
+    return SDL_CreateWindow("talvo", 0, 0, desktop.w, desktop.h,
+                            SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI);
+  }
+
+  // The default size where the desktop has room for it, else the largest 4:3 that fits.
+  static SDL_Window* desktop_window(const SDL_DisplayMode& desktop) {
+    const ScreenRect size = picture_rect(std::min(desktop.w, default_window_width),
+                                         std::min(desktop.h, default_window_height));
+    SDL_Window* made =
+        SDL_CreateWindow("talvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                         size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (made != nullptr)
+      SDL_SetWindowMinimumSize(made, smallest_window_width, smallest_window_height);
+    return made;
   }
 
   bool fail(std::string_view what) {
@@ -279,9 +304,9 @@ struct Screen::Parts {
   }
 };
 
-std::optional<Screen> Screen::open(const Frame& frame, const Palette& palette,
+std::optional<Screen> Screen::open(ScreenKind kind, const Frame& frame, const Palette& palette,
                                    EventPump pump_events, std::string& reason) {
-  auto parts = std::make_unique<Parts>(frame, palette, std::move(pump_events));
+  auto parts = std::make_unique<Parts>(kind, frame, palette, std::move(pump_events));
   parts->thread = std::thread([shared = parts.get()] { shared->run(); });
   std::unique_lock lock(parts->mutex);
   parts->wake.wait(lock, [&] { return parts->opening != Parts::Opening::pending; });

@@ -34,12 +34,12 @@ std::uint64_t monotonic_ns() {
 Platform::Platform(Frame& frame, const Palette& palette, SignalWatch& signals, Terminals terminals)
     : frame_(frame), palette_(palette), signals_(signals), terminals_(terminals) {}
 
-void Platform::open_screen() {
+void Platform::open_screen(ScreenKind kind) {
   if (screen_) return;
   keep_signals_from_window_system();
   std::string reason;
   screen_ = Screen::open(
-      frame_, palette_, [this] { pump_window_events(window_events_); }, reason);
+      kind, frame_, palette_, [this] { pump_window_events(window_events_); }, reason);
   if (!screen_) {
     write_standard_error(fmt::format("talvo: cannot open the screen: {}\n", reason));
     report_error(static_cast<std::int16_t>(RunTimeError::illegal_function_call),

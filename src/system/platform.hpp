@@ -26,9 +26,9 @@ class Platform {
   // Shows `frame` through `palette` once the screen is open; both must outlive it.
   Platform(Frame& frame, const Palette& palette, SignalWatch& signals, Terminals terminals);
 
-  // Opens the window. When none can be opened, ends with error 5 at the screen mode
+  // Opens the screen. When none can be opened, ends with error 5 at the screen mode
   // call, after a line with the window system's reason on standard error.
-  void open_screen();
+  void open_screen(ScreenKind kind = ScreenKind::full_screen);
 
   // Called at every clock reading. Every so many readings it looks at the monotonic
   // clock, and once a few milliseconds have passed the keys the display thread took

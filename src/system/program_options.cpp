@@ -21,6 +21,9 @@ void describe_options(CLI::App& app, ProgramOptions& options) {
                  "(default: as fast as the machine computes them)")
       ->type_name("N")
       ->check(at_least(1));
+  app.add_flag("--window", options.window,
+               "Show the figures in a resizable window rather than on the whole screen; "
+               "closing the window ends the program");
 }
 
 }  // namespace

@@ -15,6 +15,8 @@ struct ProgramOptions {
   std::optional<TimeOfDay> replay_time;
   // At most this many points a second (from 1 up) rather than as fast as can be.
   std::optional<std::uint64_t> pace;
+  // A resizable desktop window instead of the whole screen.
+  bool window = false;
 };
 
 // The options to run with, or the exit status once the command line has been

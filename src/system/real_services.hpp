@@ -25,7 +25,8 @@ class RealServices : public DisplayServices<Arith, RealServices<Arith>> {
       : DisplayServices<Arith, RealServices>(m),
         m_(m),
         platform_(this->display().frame(), this->display().palette(), signals, terminals),
-        replayed_reading_(replayed_reading(options, m)) {
+        replayed_reading_(replayed_reading(options, m)),
+        screen_kind_(options.window ? ScreenKind::window : ScreenKind::full_screen) {
     if (options.pace) platform_.set_pace(*options.pace);
   }
   RealServices(const RealServices&) = delete;
@@ -33,7 +34,7 @@ class RealServices : public DisplayServices<Arith, RealServices<Arith>> {
 
   void set_screen_mode(std::int16_t mode) {
     this->enter_screen_mode(mode);
-    platform_.open_screen();
+    platform_.open_screen(screen_kind_);
   }
 
   // Also keeps the window alive: the driver reads the clock even when it polls no keys.
@@ -61,6 +62,7 @@ class RealServices : public DisplayServices<Arith, RealServices<Arith>> {
   Platform platform_;
   Clock<> clock_;
   std::optional<Real> replayed_reading_;
+  ScreenKind screen_kind_;
 };
 
 }  // namespace talvo

@@ -29,7 +29,8 @@ TEST(Screen, NoReachableDisplayIsRefusedWithAReason) {
   const auto frame = std::make_unique<Frame>();
   const Palette palette;
   std::string reason;
-  EXPECT_FALSE(Screen::open(*frame, palette, pump_nothing, reason).has_value());
+  EXPECT_FALSE(
+      Screen::open(ScreenKind::full_screen, *frame, palette, pump_nothing, reason).has_value());
   EXPECT_FALSE(reason.empty());
 }
 
@@ -47,7 +48,8 @@ TEST(Screen, ShowsEveryPixelInItsExactColourWithCrispScaling) {
     palette.set(i, static_cast<std::uint8_t>(palette_permutation[i]));
   }
   std::string reason;
-  std::optional<Screen> screen = Screen::open(*frame, palette, pump_nothing, reason);
+  std::optional<Screen> screen =
+      Screen::open(ScreenKind::full_screen, *frame, palette, pump_nothing, reason);
   ASSERT_TRUE(screen.has_value()) << reason;
   const ShownPicture shown = screen->present_and_read();
   ASSERT_EQ(shown.width, 1024);
