@@ -6,6 +6,7 @@
 #include "figure/arith/arith.hpp"
 #include "figure/orbit.hpp"
 #include "support/predecessor.hpp"
+#include "support/reference_figures.hpp"
 
 namespace talvo {
 namespace {
@@ -48,13 +49,13 @@ TEST_P(BackendsAgree, OnEveryPointOfALongOrbit) {
 }
 
 // The extreme parameters, and the first figures of the readings 12:34:56.78 and 0.
-INSTANTIATE_TEST_SUITE_P(Orbits, BackendsAgree,
-                         ::testing::Values(OrbitCase{"a_is_one", 0xFFFFFF},
-                                           OrbitCase{"a_just_below_one", 0xFFFFFD},
-                                           OrbitCase{"a_is_three_quarters", 0x000000},
-                                           OrbitCase{"reading_12_34_56_78", 0x62A1C3},
-                                           OrbitCase{"reading_midnight", 0xC39EC3}),
-                         [](const auto& test_case) { return test_case.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Orbits, BackendsAgree,
+    ::testing::Values(OrbitCase{"a_is_one", 0xFFFFFF}, OrbitCase{"a_just_below_one", 0xFFFFFD},
+                      OrbitCase{"a_is_three_quarters", 0x000000},
+                      OrbitCase{"reading_12_34_56_78", reference::at_12_34_56_78.figures[0].state},
+                      OrbitCase{"reading_midnight", reference::at_midnight.figures[0].state}),
+    [](const auto& test_case) { return test_case.param.name; });
 
 #endif
 

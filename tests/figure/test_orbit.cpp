@@ -2,11 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #include "figure/orbit.hpp"
-#include "reference_trace.hpp"
 #include "support/backends.hpp"
 #include "support/predecessor.hpp"
+#include "support/reference_figures.hpp"
 
 namespace talvo {
 namespace {
@@ -35,49 +37,40 @@ class Orbit : public ::testing::Test {
 };
 TYPED_TEST_SUITE(Orbit, testing::Backends, testing::BackendName);
 
-TYPED_TEST(Orbit, ReproducesTheReferenceTraceFromTheClockReading) {
-  const Real reading = real_from_bits(reference::reading_bits);
-  ASSERT_EQ(reading, 45296.78125F);
-  ASSERT_EQ(double_bits(static_cast<double>(reading)), reference::widened_reading_bits);
-  seed_random(this->random, static_cast<double>(reading));
-  ASSERT_EQ(this->random.value, reference::seeded_state);
-
-  for (std::size_t figure = 0; figure < reference::figures.size(); ++figure) {
-    start_figure(this->s, this->random, this->m);
-    EXPECT_EQ(this->random.value, reference::figures[figure].state) << "figure " << figure + 1;
-    EXPECT_EQ(real_bits(this->s.a), reference::figures[figure].a) << "figure " << figure + 1;
-    if (figure != 0) continue;
-    EXPECT_EQ(real_bits(this->s.b), reference::first_b);
-    EXPECT_EQ(real_bits(this->s.c), reference::first_c);
-    for (std::size_t i = 0; i < reference::first_points.size(); ++i) {
-      EXPECT_EQ(bits_of(this->s), reference::first_points[i]) << "point " << i;
-      map_step(this->s, this->m);
+TYPED_TEST(Orbit, SeedsTheReferenceFiguresFromTheirClockReadings) {
+  for (const reference::StartUp& start : reference::start_ups) {
+    const std::string at = "at " + std::string(start.time);
+    const Real reading = real_from_bits(start.reading_bits);
+    EXPECT_EQ(static_cast<double>(reading),
+              std::strtod(std::string(start.reading).c_str(), nullptr))
+        << at;
+    EXPECT_EQ(double_bits(static_cast<double>(reading)), start.widened_bits) << at;
+    this->random = RandomState{};  // seeding keeps the low byte of what was there
+    seed_random(this->random, static_cast<double>(reading));
+    EXPECT_EQ(this->random.value, start.seeded_state) << at;
+    for (std::size_t figure = 0; figure < start.figures.size(); ++figure) {
+      start_figure(this->s, this->random, this->m);
+      const std::string name = at + ", figure " + std::to_string(figure + 1);
+      EXPECT_EQ(this->random.value, start.figures[figure].state) << name;
+      EXPECT_EQ(real_bits(this->s.a), start.figures[figure].a) << name;
+      EXPECT_EQ(real_bits(this->s.c), start.figures[figure].c) << name;
     }
   }
   EXPECT_EQ(this->m.take_faults(), 0);
 }
 
-TYPED_TEST(Orbit, MidnightSeedsStateZeroAndItsKnownFirstFigure) {
-  seed_random(this->random, 0.0);
-  start_figure(this->s, this->random, this->m);
-  EXPECT_EQ(real_bits(this->s.a), 0x3F70E7B1U);
-  EXPECT_EQ(real_bits(this->s.c), 0x3DF184F0U);
+TYPED_TEST(Orbit, ReproducesTheReferenceTrace) {
+  this->start_at_state(reference::at_12_34_56_78.figures[0].state);
+  EXPECT_EQ(real_bits(this->s.b), reference::first_b);
+  for (std::size_t i = 0; i < reference::first_points.size(); ++i) {
+    EXPECT_EQ(bits_of(this->s), reference::first_points[i]) << "point " << i;
+    map_step(this->s, this->m);
+  }
+  EXPECT_EQ(this->m.take_faults(), 0);
 }
 
 TYPED_TEST(Orbit, ParameterFollowsTheDrawnState) {
-  struct Case {
-    std::uint32_t state;
-    float a;
-    float c;
-  };
-  const std::array<Case, 7> cases = {{{0, 0.75F, 0.5F},
-                                      {1, 0.75F, 0.5F},
-                                      {2, 0.75F, 0.5F},
-                                      {3, 0.75F + 0x1p-24F, 0.5F - 0x1p-23F},
-                                      {16777213, 1.0F - 0x1p-24F, 0x1p-23F},
-                                      {16777214, 1.0F, 0.0F},
-                                      {16777215, 1.0F, 0.0F}}};
-  for (const Case& c : cases) {
+  for (const reference::Parameters& c : reference::parameters) {
     this->start_at_state(c.state);
     EXPECT_EQ(this->s.a, c.a) << "state " << c.state;
     EXPECT_EQ(this->s.c, c.c) << "state " << c.state;
@@ -112,7 +105,7 @@ TYPED_TEST(Orbit, ExtremeParametersGiveTheirKnownFirstPoints) {
 }
 
 TYPED_TEST(Orbit, EveryFigureStartsAfreshWhateverTheLastLeft) {
-  this->start_at_state(0x62A1C3);
+  this->start_at_state(reference::at_12_34_56_78.figures[0].state);
   for (int i = 0; i < 1000; ++i) map_step(this->s, this->m);
   start_figure(this->s, this->random, this->m);
   EXPECT_EQ(real_bits(this->s.x), 0U);

@@ -8,7 +8,8 @@
 
 #include "figure/arith/arith.hpp"
 #include "figure/orbit.hpp"
-#include "reference_trace.hpp"
+#include "support/predecessor.hpp"
+#include "support/reference_figures.hpp"
 
 namespace talvo::portable {
 namespace {
@@ -16,11 +17,23 @@ namespace {
 constexpr bool long_double_is_x87_format = std::numeric_limits<long double>::digits == 64 &&
                                            std::numeric_limits<long double>::max_exponent == 16384;
 
-using reference::figures;
 using reference::first_points;
 
+using testing::predecessor;
+
+// A figure started as if the generator had just drawn `state`.
 template <class Arith>
-void check_points(ProgramState& s, Arith& m, Report& report) {
+ProgramState figure_of_state(std::uint32_t state, Arith& m) {
+  RandomState random{predecessor(state)};
+  ProgramState s;
+  start_figure(s, random, m);
+  return s;
+}
+
+template <class Arith>
+void check_first_figure(Arith& m, Report& report) {
+  ProgramState s = figure_of_state(reference::at_12_34_56_78.figures[0].state, m);
+  report.expect_bits("first figure b", real_bits(s.b), reference::first_b);
   for (std::size_t i = 0; i < first_points.size(); ++i) {
     const std::string point = "point " + std::to_string(i);
     report.expect_bits(point + " x", real_bits(s.x), first_points[i].x);
@@ -30,39 +43,35 @@ void check_points(ProgramState& s, Arith& m, Report& report) {
   }
 }
 
+// The seed from the clock reading and each known figure's parameters.
 template <class Arith>
-void check_seeded_figures(Arith& m, Report& report) {
-  const Real reading = real_from_bits(reference::reading_bits);
-  report.expect_bits("reading widened", double_bits(static_cast<double>(reading)),
-                     reference::widened_reading_bits);
+void check_start_up(const reference::StartUp& start, Arith& m, Report& report) {
+  const std::string at = "at " + std::string(start.time) + ": ";
+  const Real reading = real_from_bits(start.reading_bits);
+  report.expect_bits(at + "reading widened", double_bits(static_cast<double>(reading)),
+                     start.widened_bits);
   RandomState random;
   seed_random(random, static_cast<double>(reading));
-  report.expect_bits("seeded state", random.value, reference::seeded_state);
+  report.expect_bits(at + "seeded state", random.value, start.seeded_state);
 
   ProgramState s;
-  for (std::size_t figure = 0; figure < figures.size(); ++figure) {
+  for (std::size_t figure = 0; figure < start.figures.size(); ++figure) {
     start_figure(s, random, m);
-    const std::string name = "figure " + std::to_string(figure + 1);
-    report.expect_bits(name + " state", random.value, figures[figure].state);
-    report.expect_bits(name + " a", real_bits(s.a), figures[figure].a);
-    if (figure == 0) {
-      report.expect_bits(name + " b", real_bits(s.b), reference::first_b);
-      report.expect_bits(name + " c", real_bits(s.c), reference::first_c);
-      check_points(s, m, report);
-    }
+    const std::string name = at + "figure " + std::to_string(figure + 1);
+    report.expect_bits(name + " state", random.value, start.figures[figure].state);
+    report.expect_bits(name + " a", real_bits(s.a), start.figures[figure].a);
+    report.expect_bits(name + " c", real_bits(s.c), start.figures[figure].c);
   }
 }
 
 template <class Arith>
-void check_midnight_figure(Arith& m, Report& report) {
-  RandomState random;
-  seed_random(random, 0.0);
-  report.expect_bits("midnight seeded state", random.value, std::uint32_t{0});
-  ProgramState s;
-  start_figure(s, random, m);
-  report.expect_bits("midnight figure state", random.value, std::uint32_t{0xC39EC3});
-  report.expect_bits("midnight figure a", real_bits(s.a), std::uint32_t{0x3F70E7B1});
-  report.expect_bits("midnight figure c", real_bits(s.c), std::uint32_t{0x3DF184F0});
+void check_parameters(Arith& m, Report& report) {
+  for (const reference::Parameters& p : reference::parameters) {
+    const ProgramState s = figure_of_state(p.state, m);
+    const std::string name = "state " + std::to_string(p.state);
+    report.expect_bits(name + " a", real_bits(s.a), real_bits(p.a));
+    report.expect_bits(name + " c", real_bits(s.c), real_bits(p.c));
+  }
 }
 
 }  // namespace
@@ -89,8 +98,9 @@ void check_backend_choice(Report& report) {
 
 void check_reference_trace(Report& report) {
   with_arith(choose_arith(false), [&report](auto& m) {
-    check_seeded_figures(m, report);
-    check_midnight_figure(m, report);
+    for (const reference::StartUp& start : reference::start_ups) check_start_up(start, m, report);
+    check_first_figure(m, report);
+    check_parameters(m, report);
     report.expect(m.take_faults() == 0, [] { return std::string("faults raised on the trace"); });
   });
 }

@@ -10,8 +10,9 @@ namespace talvo::portable {
 // automatic choice takes it there and the software backend elsewhere.
 void check_backend_choice(Report& report);
 
-// Through the automatic choice: the seed from a known clock reading, three figures'
-// parameters, the first figure's points, and the figure seeded at midnight.
+// Through the automatic choice, the reference figures: the seeds from known clock
+// readings, their figures' parameters, the first figure's points, and the parameter
+// at both ends of its range.
 void check_reference_trace(Report& report);
 
 }  // namespace talvo::portable

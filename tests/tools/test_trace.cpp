@@ -1,12 +1,15 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/process.hpp"
 #include "support/programs.hpp"
+#include "support/reference_figures.hpp"
 
 namespace talvo::testing {
 namespace {
@@ -25,23 +28,40 @@ TraceRun trace(const std::string& arguments) {
   return {WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1, run.output};
 }
 
-const char* const reference_figure =
-    "reading 45296.78125 0x4730F0C8\n"
-    "seed 0x5EFF00\n"
-    "figure 1 state 0x62A1C3 a 0x3F58A871 c 0x3E9D5E3C\n"
-    "point 0 x 0x00000000 y 0x4141999A w 0x00000000\n"
-    "point 1 x 0x41418FB1 y 0x4128B300 w 0x4128B300\n"
-    "point 2 x 0x41A8AEAF y 0x40C1BA5E w 0x41913670\n"
-    "point 3 x 0x41C1A28D y 0xBE966E80 w 0x41A654F5\n"
-    "point 4 x 0x41A3FB5A y 0xC0D19A64 w 0x418D3BF4\n"
-    "point 5 x 0x4131B013 y 0xC12CB468 w 0x411B424C\n"
-    "point 6 x 0xBF8B4A25 y 0xC13DC1CC w 0xBF411B94\n"
-    "point 7 x 0xC149C9CE y 0xC1147AB2 w 0xC125E3F7\n"
-    "point 8 x 0xC19D2B88 y 0xC06D5B28 w 0xC182904C\n";
+using reference::at_12_34_56_78;
+using reference::first_points;
+
+// The lines the tool prints for a start-up, for its figures and for their points.
+std::string start_lines(const reference::StartUp& start) {
+  return fmt::format("reading {} 0x{:08X}\nseed 0x{:06X}\n", start.reading, start.reading_bits,
+                     start.seeded_state);
+}
+
+std::string figure_lines(const reference::StartUp& start, std::size_t count) {
+  std::string lines;
+  for (std::size_t i = 0; i < count; ++i) {
+    const reference::FigureBits& f = start.figures[i];
+    lines +=
+        fmt::format("figure {} state 0x{:06X} a 0x{:08X} c 0x{:08X}\n", i + 1, f.state, f.a, f.c);
+  }
+  return lines;
+}
+
+std::string point_lines(std::initializer_list<std::size_t> points) {
+  std::string lines;
+  for (const std::size_t i : points) {
+    const reference::PointBits& p = first_points[i];
+    lines += fmt::format("point {} x 0x{:08X} y 0x{:08X} w 0x{:08X}\n", i, p.x, p.y, p.w);
+  }
+  return lines;
+}
 
 TEST(Trace, PrintsTheReferenceFigureOnEachBackend) {
+  const std::string reference_figure = start_lines(at_12_34_56_78) +
+                                       figure_lines(at_12_34_56_78, 1) +
+                                       point_lines({0, 1, 2, 3, 4, 5, 6, 7, 8});
   for (const std::string arith : {"soft", "x87"}) {
-    const TraceRun run = trace("--arith " + arith + " --time 12:34:56.78");
+    const TraceRun run = trace(fmt::format("--arith {} --time {}", arith, at_12_34_56_78.time));
     if (arith == "x87" && !TALVO_HAVE_X87) {
       EXPECT_EQ(run.status, 2) << "refused where there is no unit";
       continue;
@@ -52,28 +72,22 @@ TEST(Trace, PrintsTheReferenceFigureOnEachBackend) {
 }
 
 TEST(Trace, SelectsFiguresAndPoints) {
+  const reference::StartUp& midnight = reference::at_midnight;
   struct Case {
-    const char* arguments;
-    const char* out;
+    std::string arguments;
+    std::string out;
   };
   const Case cases[] = {
-      {"--time 12:34:56.78 --figures 3 --points 0",
-       "reading 45296.78125 0x4730F0C8\nseed 0x5EFF00\n"
-       "figure 1 state 0x62A1C3 a 0x3F58A871 c 0x3E9D5E3C\n"
-       "figure 2 state 0x4A857A a 0x3F52A15E c 0x3EB57A88\n"
-       "figure 3 state 0xEA7655 a 0x3F7A9D95 c 0x3D2C4D60\n"},
-      {"--time 12:34:56.78 --points 8 --every 3",
-       "reading 45296.78125 0x4730F0C8\nseed 0x5EFF00\n"
-       "figure 1 state 0x62A1C3 a 0x3F58A871 c 0x3E9D5E3C\n"
-       "point 0 x 0x00000000 y 0x4141999A w 0x00000000\n"
-       "point 3 x 0x41C1A28D y 0xBE966E80 w 0x41A654F5\n"
-       "point 6 x 0xBF8B4A25 y 0xC13DC1CC w 0xBF411B94\n"
-       "point 7 x 0xC149C9CE y 0xC1147AB2 w 0xC125E3F7\n"},
-      {"--time 00:00:00.00 --points 0",
-       "reading 0 0x00000000\nseed 0x000000\nfigure 1 state 0xC39EC3 a 0x3F70E7B1 c 0x3DF184F0\n"},
-      {"--time 23:59:59.99 --figures 0", "reading 86399.9921875 0x47A8BFFF\nseed 0x570A00\n"},
-      {"--time 00:00:00.01 --figures 0",
-       "reading 0.00999999977648258209228515625 0x3C23D70A\nseed 0x456500\n"},
+      {fmt::format("--time {} --figures 3 --points 0", at_12_34_56_78.time),
+       start_lines(at_12_34_56_78) + figure_lines(at_12_34_56_78, 3)},
+      {fmt::format("--time {} --points 8 --every 3", at_12_34_56_78.time),
+       start_lines(at_12_34_56_78) + figure_lines(at_12_34_56_78, 1) + point_lines({0, 3, 6, 7})},
+      {fmt::format("--time {} --points 0", midnight.time),
+       start_lines(midnight) + figure_lines(midnight, 1)},
+      {fmt::format("--time {} --figures 0", reference::at_last_hundredth.time),
+       start_lines(reference::at_last_hundredth)},
+      {fmt::format("--time {} --figures 0", reference::at_first_hundredth.time),
+       start_lines(reference::at_first_hundredth)},
   };
   for (const Case& c : cases) {
     const TraceRun run = trace(c.arguments);
