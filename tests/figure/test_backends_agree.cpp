@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "figure/arith/arith.hpp"
@@ -17,6 +18,10 @@ struct OrbitCase {
   std::string name;
   std::uint32_t state;  // the figure's draw
 };
+
+void PrintTo(const OrbitCase& c, std::ostream* out) {
+  *out << c.name << " (state 0x" << std::hex << std::uppercase << c.state << ')';
+}
 
 // Steps long enough to reach the far excursions of parameters near 1 and, for a = 1,
 // the orbit's rest at (2^25, 0) after 8,099,654 steps.
