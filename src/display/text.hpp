@@ -11,7 +11,6 @@ namespace talvo {
 
 inline constexpr int cell_size = 8;
 inline constexpr int text_columns = frame_width / cell_size;
-inline constexpr int text_rows = (frame_height + cell_size - 1) / cell_size;
 
 // One row of pixels per byte, top first, bit 7 the leftmost pixel.
 using Glyph = std::array<std::uint8_t, cell_size>;
