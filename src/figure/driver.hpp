@@ -68,7 +68,7 @@ bool figure_time_is_up(const ProgramState& s, Arith& m, Services& services) {
       m.less_than(m.load(s.start_time) + m.load(driver_constant::figure_seconds), m.load(r1));
   const Real r2 = services.seconds_since_midnight();
   const bool e2 = m.less_than(m.load(r2), m.load(driver_constant::figure_seconds));
-  return e1 | e2;
+  return e1 || e2;
 }
 
 // From finite operands, with divisors of at least 1, the only fault a map step can
