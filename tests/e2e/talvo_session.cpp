@@ -57,6 +57,12 @@ Terminal::Terminal()
   first_settings_ = settings();
 }
 
+void Terminal::type(const std::string& bytes) const {
+  if (write(near_end_.get(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    throw std::system_error(errno, std::generic_category(), "typing at the terminal");
+  }
+}
+
 std::string Terminal::take_output() const {
   std::string output;
   char buffer[4096];
@@ -86,7 +92,12 @@ TalvoSession::TalvoSession(const SessionOptions& options)
     : screen_(options.width, options.height),
       clock_(directory_.path() / "faketime", options.time_of_day),
       streams_(open_streams(options.input)),
-      talvo_({talvo_program()}, talvo_environment(), streams_.redirects) {}
+      talvo_(talvo_command(options), talvo_environment(), streams_.redirects) {}
+
+std::vector<std::string> TalvoSession::talvo_command(const SessionOptions& options) {
+  if (options.hang_up_ignored) return {"nohup", talvo_program()};
+  return {talvo_program()};
+}
 
 std::vector<std::string> TalvoSession::talvo_environment() const {
   std::vector<std::string> environment = talvo_base_environment(directory_.path());

@@ -44,6 +44,8 @@ class Terminal {
   const termios& first_settings() const { return first_settings_; }
   // What has been written to the terminal since the last call, without waiting.
   std::string take_output() const;
+  // Bytes as if typed at the terminal.
+  void type(const std::string& bytes) const;
 
  private:
   UniqueFd near_end_, far_end_;
@@ -60,6 +62,8 @@ struct SessionOptions {
   std::string time_of_day = "12:34:56";
   // Standard output is the terminal too when standard input is; otherwise a file.
   Input input = Input::terminal;
+  // Started as nohup starts it: with hang-ups ignored.
+  bool hang_up_ignored = false;
 };
 
 class TalvoSession {
@@ -94,6 +98,7 @@ class TalvoSession {
   };
   Streams open_streams(Input input) const;
   std::vector<std::string> talvo_environment() const;
+  static std::vector<std::string> talvo_command(const SessionOptions& options);
 
   TemporaryDirectory directory_;
   VirtualScreen screen_;

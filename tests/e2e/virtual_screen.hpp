@@ -1,6 +1,8 @@
 #pragma once
 // A private X server for one test, with the tools that look at it and type into it.
 
+#include <signal.h>
+
 #include <string>
 #include <vector>
 
@@ -25,6 +27,10 @@ class VirtualScreen {
   // Types the keys, each as xdotool names it ("a", "F1", "alt+Return").
   void press(const std::string& keys) const;
   Picture screenshot() const;
+
+  // Stops the server as a hung one is stopped, and lets it go on again.
+  void pause() const { server_.process.send_signal(SIGSTOP); }
+  void resume() const { server_.process.send_signal(SIGCONT); }
 
  private:
   struct Server {

@@ -38,7 +38,11 @@ class FileActions {
     posix_spawn_file_actions_init(&actions_);
     // glibc clears close-on-exec when both descriptors are the same.
     for (const Redirect& r : redirects) {
-      posix_spawn_file_actions_adddup2(&actions_, r.parent_fd, r.child_fd);
+      if (r.parent_fd == Redirect::closed) {
+        posix_spawn_file_actions_addclose(&actions_, r.child_fd);
+      } else {
+        posix_spawn_file_actions_adddup2(&actions_, r.parent_fd, r.child_fd);
+      }
     }
   }
   FileActions(const FileActions&) = delete;

@@ -16,8 +16,11 @@ namespace talvo::testing {
 using namespace std::chrono_literals;
 using Milliseconds = std::chrono::milliseconds;
 
-// The child's descriptor `child_fd` becomes a copy of the parent's `parent_fd`.
+// The child's descriptor `child_fd` becomes a copy of the parent's `parent_fd`, or is
+// closed when `parent_fd` is `closed`.
 struct Redirect {
+  static constexpr int closed = -1;
+
   int child_fd;
   int parent_fd;
 };

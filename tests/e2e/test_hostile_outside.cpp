@@ -1,0 +1,264 @@
+// The program against an outside that misbehaves: standard streams closed or
+// unwritable, a window system that hangs, signals at the error prompt, end signals
+// that the caller ignores.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "talvo_session.hpp"
+
+namespace e2e {
+namespace {
+
+const std::string no_screen_report =
+    "\r\nIllegal function call in module TALVO    at address 0001:0010\r\n";
+
+bool is_one_line_of_talvo(const std::string& text) {
+  return text.starts_with("talvo: ") && text.ends_with('\n') &&
+         std::count(text.begin(), text.end(), '\n') == 1;
+}
+
+// How a test hands the program one of its standard streams.
+enum class Stream { closed, empty_file, file, full_device };
+
+struct StreamsCase {
+  const char* name;
+  bool window;
+  Stream input, output, error;
+  const char* ending;        // as describe() says it
+  std::string output_bytes;  // looked at when the output is a file
+  bool says_why = false;     // one line on standard error, else nothing
+};
+
+class Streams : public testing::TestWithParam<StreamsCase> {};
+
+// Each stream as the case has it; the files are named after the descriptor.
+std::vector<Redirect> hand_over(const StreamsCase& c, const TemporaryDirectory& directory,
+                                std::vector<UniqueFd>& held) {
+  std::vector<Redirect> redirects;
+  const Stream streams[] = {c.input, c.output, c.error};
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    const std::filesystem::path file = directory.path() / std::to_string(fd);
+    const int flags = fd == STDIN_FILENO ? O_RDONLY | O_CREAT : O_WRONLY | O_CREAT;
+    switch (streams[fd]) {
+      case Stream::closed:
+        redirects.push_back({fd, Redirect::closed});
+        continue;
+      case Stream::empty_file:
+      case Stream::file:
+        held.push_back(open_file(file, flags));
+        break;
+      case Stream::full_device:
+        held.push_back(open_file("/dev/full", O_WRONLY));
+        break;
+    }
+    redirects.push_back({fd, held.back().get()});
+  }
+  return redirects;
+}
+
+// A closed standard stream is opened on /dev/null: a closed input is an empty one and
+// a closed output a discarded one. A standard error that cannot be written changes
+// nothing else.
+TEST_P(Streams, MissingOrUnwritableOnesChangeNothingElse) {
+  const StreamsCase& c = GetParam();
+  const TemporaryDirectory directory;
+  std::vector<std::string> environment = talvo_base_environment(directory.path());
+  std::optional<VirtualScreen> screen;
+  if (c.window) environment.push_back(screen.emplace(640, 480).display_variable());
+  std::vector<UniqueFd> held;
+  ChildProcess talvo({talvo_program()}, environment, hand_over(c, directory, held));
+
+  EXPECT_EQ(describe(talvo.wait_for_exit(15s)), c.ending);
+  if (c.output == Stream::file) {
+    EXPECT_EQ(read_file(directory.path() / "1"), c.output_bytes);
+  }
+  if (c.error == Stream::file) {
+    const std::string error = read_file(directory.path() / "2");
+    if (c.says_why) {
+      EXPECT_TRUE(is_one_line_of_talvo(error)) << error;
+    } else {
+      EXPECT_EQ(error, "");
+    }
+  }
+  if (screen) {
+    EXPECT_FALSE(screen->shows_window("talvo"));
+  }
+}
+
+using enum Stream;
+INSTANTIATE_TEST_SUITE_P(
+    Standard, Streams,
+    testing::Values(
+        StreamsCase{"ClosedInputIsEmpty", true, closed, file, file, "exit 0", ""},
+        StreamsCase{"ClosedOutputDiscards", true, empty_file, closed, file, "exit 0", ""},
+        StreamsCase{"AllClosed", true, closed, closed, closed, "exit 0", ""},
+        StreamsCase{"ReportWithClosedError", false, empty_file, file, closed, "exit 1",
+                    no_screen_report},
+        StreamsCase{"ReportWithFullError", false, empty_file, file, full_device, "exit 1",
+                    no_screen_report},
+        StreamsCase{"ReportIntoClosedOutput", false, empty_file, closed, file, "exit 1", "", true}),
+    [](const testing::TestParamInfo<StreamsCase>& param) { return param.param.name; });
+
+// Listens as X server number `number` does, on its abstract socket, and accepts
+// connections (the kernel does, into the backlog) but never answers: a hung server.
+class SilentServer {
+ public:
+  SilentServer() {
+    for (number_ = 6000 + getpid() % 1000; !listens(); ++number_) {
+      if (number_ > 8000) throw std::runtime_error("no free display number for a silent server");
+    }
+  }
+  std::string display_variable() const { return "DISPLAY=:" + std::to_string(number_); }
+  bool connected(Milliseconds timeout) const {
+    pollfd waiting{socket_.get(), POLLIN, 0};
+    return poll(&waiting, 1, static_cast<int>(timeout.count())) == 1;
+  }
+
+ private:
+  bool listens() {
+    socket_ = checked_fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0), "socket");
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = "/tmp/.X11-unix/X" + std::to_string(number_);
+    std::copy(name.begin(), name.end(), address.sun_path + 1);  // abstract: leading NUL
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    return bind(socket_.get(), reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
+           listen(socket_.get(), 8) == 0;
+  }
+
+  UniqueFd socket_;
+  int number_ = 0;
+};
+
+// An end signal ends it within a second, without an ordered end: the window system
+// cannot be given anything back, and takes the window away with the connection.
+class HeldUp : public testing::TestWithParam<int> {};
+
+TEST_P(HeldUp, BySilentServerAnEndSignalEndsItAtOnce) {
+  const TemporaryDirectory directory;
+  const SilentServer server;
+  std::vector<std::string> environment = talvo_base_environment(directory.path());
+  environment.push_back(server.display_variable());
+  const UniqueFd out = open_file(directory.path() / "stdout", O_WRONLY | O_CREAT);
+  const UniqueFd err = open_file(directory.path() / "stderr", O_WRONLY | O_CREAT);
+  const UniqueFd in = open_file(directory.path() / "stdin", O_RDONLY | O_CREAT);
+  ChildProcess talvo(
+      {talvo_program()}, environment,
+      {{STDIN_FILENO, in.get()}, {STDOUT_FILENO, out.get()}, {STDERR_FILENO, err.get()}});
+  ASSERT_TRUE(server.connected(10s));
+  std::this_thread::sleep_for(300ms);  // well into its wait for the server's answer
+
+  talvo.send_signal(GetParam());
+  EXPECT_EQ(describe(talvo.wait_for_exit(1500ms)), "exit 1");
+  EXPECT_EQ(read_file(directory.path() / "stdout"), "");
+  const std::string error = read_file(directory.path() / "stderr");
+  EXPECT_TRUE(is_one_line_of_talvo(error)) << error;
+}
+
+TEST_P(HeldUp, ByStoppedServerAnEndSignalEndsItAtOnce) {
+  TalvoSession session({.input = Input::silent_pipe});
+  ASSERT_TRUE(session.picture_appears());
+  session.screen().pause();
+  std::this_thread::sleep_for(500ms);  // its next refresh waits for the server
+
+  session.talvo().send_signal(GetParam());
+  EXPECT_EQ(session.end(1500ms), "exit 1");
+  session.screen().resume();
+  EXPECT_EQ(session.standard_output(), "");
+  EXPECT_TRUE(is_one_line_of_talvo(session.standard_error())) << session.standard_error();
+  EXPECT_TRUE(eventually([&] { return !session.screen().shows_window("talvo"); }, 5s));
+}
+
+INSTANTIATE_TEST_SUITE_P(EndSignals, HeldUp, testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const testing::TestParamInfo<int>& param) {
+                           return std::string(sigabbrev_np(param.param));
+                         });
+
+struct PromptCase {
+  const char* name;
+  std::string typed;  // or else
+  int signal_number;
+  const char* ending;
+};
+
+class AtThePrompt : public testing::TestWithParam<PromptCase> {};
+
+// What the terminal shows for `text`: it sends every line feed as CR LF.
+std::string as_shown(const std::string& text) {
+  std::string shown;
+  for (const char c : text) shown += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return shown;
+}
+
+// No display, both streams a terminal: the report, the prompt, a wait for a key with
+// the terminal changed. However the wait ends, the prompt's line ends and the
+// terminal's settings are back.
+TEST_P(AtThePrompt, AKeyOrAnEndingSignalEndsItsLineAndPutsTheTerminalBack) {
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);  // Ctrl+\ would dump one
+  const TemporaryDirectory directory;
+  const Terminal terminal;
+  const UniqueFd err = open_file(directory.path() / "stderr", O_WRONLY | O_CREAT);
+  ChildProcess talvo({talvo_program()}, talvo_base_environment(directory.path()),
+                     {{STDIN_FILENO, terminal.far_end()},
+                      {STDOUT_FILENO, terminal.far_end()},
+                      {STDERR_FILENO, err.get()}});
+  std::string shown;
+  ASSERT_TRUE(eventually(
+      [&] {
+        shown += terminal.take_output();
+        return !same_settings(terminal.settings(), terminal.first_settings());
+      },
+      10s));
+  std::this_thread::sleep_for(400ms);  // past the pause in which keys are thrown away
+
+  if (GetParam().signal_number != 0) talvo.send_signal(GetParam().signal_number);
+  if (!GetParam().typed.empty()) terminal.type(GetParam().typed);
+  EXPECT_EQ(describe(talvo.wait_for_exit(5s)), GetParam().ending);
+  shown += terminal.take_output();
+  EXPECT_EQ(shown, as_shown(no_screen_report + "\r\nHit any key to return to system\r\n"));
+  EXPECT_TRUE(same_settings(terminal.settings(), terminal.first_settings()));
+  const std::string error = read_file(directory.path() / "stderr");
+  EXPECT_TRUE(is_one_line_of_talvo(error)) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Error, AtThePrompt,
+                         testing::Values(PromptCase{"Key", "a", 0, "exit 1"},
+                                         PromptCase{"CtrlC", "", SIGINT, "exit 1"},
+                                         PromptCase{"HangUp", "", SIGHUP, "exit 1"},
+                                         PromptCase{"CtrlBackslash", "", SIGQUIT, "signal 3"},
+                                         PromptCase{"UserSignal", "", SIGUSR1, "signal 10"}),
+                         [](const testing::TestParamInfo<PromptCase>& param) {
+                           return param.param.name;
+                         });
+
+TEST(IgnoredByTheCaller, HangUpStaysIgnored) {
+  TalvoSession session({.input = Input::silent_pipe, .hang_up_ignored = true});
+  ASSERT_TRUE(session.picture_appears());
+  session.talvo().send_signal(SIGHUP);
+  EXPECT_EQ(describe(session.talvo().wait_for_exit(1500ms)), "running");
+  session.talvo().send_signal(SIGTERM);
+  EXPECT_EQ(session.end(5s), "exit 0");
+  EXPECT_EQ(session.standard_output(), "");
+  EXPECT_EQ(session.standard_error(), "");
+  EXPECT_FALSE(session.screen().shows_window("talvo"));
+}
+
+}  // namespace
+}  // namespace e2e
