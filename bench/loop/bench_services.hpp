@@ -15,7 +15,6 @@
 #include "system/clock.hpp"
 #include "system/display_services.hpp"
 #include "system/keyboard/key_string.hpp"
-#include "system/keyboard/keyboard.hpp"
 #include "system/platform.hpp"
 
 namespace talvo::bench {
@@ -29,51 +28,41 @@ inline std::uint64_t monotonic_ns() {
          static_cast<std::uint64_t>(now.tv_nsec);
 }
 
+// The clock, the pump and the key poll are the program's own; the deadline is looked
+// at on the clock's ticks, as the program looks at its window and signals.
 template <class Arith>
 class BenchServices : public DisplayServices<Arith, BenchServices<Arith>> {
  public:
-  // Without a window, keys come from a key buffer that nothing fills.
+  // Without a window, keys come only from the bench itself.
   BenchServices(Arith& m, SignalWatch& signals, bool window)
-      : DisplayServices<Arith, BenchServices>(m), m_(m) {
-    if (window) {
-      platform_.emplace(this->display().frame(), this->display().palette(), signals,
-                        Terminals{.input = true, .output = false});
-    }
+      : DisplayServices<Arith, BenchServices>(m), m_(m), window_(window), clock_(timer_.word()) {
+    platform_.emplace(this->display().frame(), this->display().palette(), signals,
+                      Terminals{.input = true, .output = false});
   }
   BenchServices(const BenchServices&) = delete;
   BenchServices& operator=(const BenchServices&) = delete;
 
-  // Runs the next segment until `deadline_ns`; with a key command, that command is
-  // started at the deadline and the segment ends when the poll gets its key.
-  void begin_segment(std::uint64_t deadline_ns, bool await_real_key) {
+  // Runs the next segment until `deadline_ns`, when a key is typed into the keyboard;
+  // with `through_window`, typed through the X server into the window, as a user would.
+  void begin_segment(std::uint64_t deadline_ns, bool through_window) {
     deadline_ns_ = deadline_ns;
-    await_real_key_ = await_real_key;
+    through_window_ = through_window;
     time_is_up_ = false;
   }
-  std::uint64_t first_plot_ns() const { return first_plot_ns_; }
   // When this segment's time was found to be up.
   std::uint64_t time_up_ns() const { return time_up_ns_; }
+  const std::optional<Screen>& screen() const { return platform_->screen(); }
+  // Closes the window as the program's end does.
+  void close() { platform_.reset(); }
 
   void set_screen_mode(std::int16_t mode) {
     this->enter_screen_mode(mode);
-    if (platform_) platform_->open_screen();
-  }
-  void plot_point(Real x, Real y, std::int16_t attribute) {
-    if (first_plot_ns_ == 0) [[unlikely]]
-      first_plot_ns_ = monotonic_ns();
-    DisplayServices<Arith, BenchServices>::plot_point(x, y, attribute);
+    if (window_) platform_->open_screen();
   }
   Real seconds_since_midnight() {
-    if (platform_) platform_->pump_if_due();
-    if (--readings_until_look_ == 0) [[unlikely]]
-      look_at_deadline();
-    return clock_.reading(m_);
+    return clock_.reading(m_, [this] { on_tick(); });
   }
-  KeyString poll_key() {
-    if (time_is_up_ && !await_real_key_) [[unlikely]]
-      return KeyString(std::uint8_t{'q'});
-    return platform_ ? platform_->poll_key() : keyboard_.poll();
-  }
+  KeyString poll_key() { return platform_->poll_key(); }
   [[noreturn]] void end_program() { throw SegmentEnded{}; }
   [[noreturn]] void raise_error(RunTimeError error, ErrorPlace where) {
     std::fprintf(stderr, "talvo-bench: run-time error %d at %04X:%04X\n", static_cast<int>(error),
@@ -82,18 +71,25 @@ class BenchServices : public DisplayServices<Arith, BenchServices<Arith>> {
   }
 
  private:
-  static constexpr unsigned readings_between_looks = 64;
-
-  void look_at_deadline() {
-    readings_until_look_ = readings_between_looks;
+  void on_tick() {
+    platform_->pump();
     if (time_is_up_) return;
     const std::uint64_t now = monotonic_ns();
     if (now < deadline_ns_) return;
     time_is_up_ = true;
     time_up_ns_ = now;
-    if (await_real_key_) type_key_in_window();
+    if (through_window_) {
+      type_key_in_window();
+    } else {
+      type_key_in_keyboard();
+    }
   }
-  // Types a key through the X server, as a user would, without waiting for it.
+  void type_key_in_keyboard() {
+    constexpr std::uint16_t q = usage::a + ('q' - 'a');
+    platform_->keyboard().on_event({q, true, {}});
+    platform_->keyboard().on_event({q, false, {}});
+  }
+  // Through the X server, without waiting for it.
   static void type_key_in_window() {
     char program[] = "xdotool", verb[] = "key", key[] = "q";
     char* arguments[] = {program, verb, key, nullptr};
@@ -103,16 +99,16 @@ class BenchServices : public DisplayServices<Arith, BenchServices<Arith>> {
       std::exit(1);
     }
   }
+
   Arith& m_;
+  const bool window_;
   std::optional<Platform> platform_;
-  Keyboard keyboard_;
-  Clock<> clock_;
-  unsigned readings_until_look_ = readings_between_looks;
+  ClockTimer timer_;
+  Clock clock_;
   std::uint64_t deadline_ns_ = 0;
-  bool await_real_key_ = false;
-  bool time_is_up_ = false;
+  bool through_window_ = false;
+  bool time_is_up_ = true;  // until the first segment begins
   std::uint64_t time_up_ns_ = 0;
-  std::uint64_t first_plot_ns_ = 0;
 };
 
 }  // namespace talvo::bench

@@ -1,14 +1,17 @@
 // Measures the program's point loop on the real clock, key buffer and frame (and,
 // with --window, a live window) against a bare loop of map steps, side by side in
-// one run. The last three lines are for scripts: bare_points_per_s, loop_points_per_s
-// and ratio.
+// one run: for several figures, each continued in turn by both, so that both step the
+// same orbit on the same machine. The last three lines are for scripts:
+// bare_points_per_s, loop_points_per_s and ratio, the medians over the figures.
 
 #include <fmt/format.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "bench_services.hpp"
@@ -20,27 +23,32 @@ namespace talvo::bench {
 namespace {
 
 struct Options {
-  double seconds = 3.0;
+  double seconds = 6.0;
+  int figures = 5;
   bool window = false;
   ArithKind arith = choose_arith(std::getenv("NO87") != nullptr);
 };
 
-constexpr int segment_pairs = 7;
-constexpr Real start_reading = 45296.78125F;  // 12:34:56.78
+constexpr int segment_pairs = 3;
 
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-double seconds_between(std::uint64_t start_ns, std::uint64_t end_ns) {
-  return static_cast<double>(end_ns - start_ns) * 1e-9;
+double milliseconds_between(std::uint64_t start_ns, std::uint64_t end_ns) {
+  return static_cast<double>(end_ns - start_ns) * 1e-6;
+}
+
+double rate(std::uint64_t points, std::uint64_t start_ns, std::uint64_t end_ns) {
+  return static_cast<double>(points) / (static_cast<double>(end_ns - start_ns) * 1e-9);
 }
 
 // Makes the state count as used, so that the steps are not optimised away.
 void keep(ProgramState& s) { asm volatile("" : : "r"(&s) : "memory"); }
 
-// Map steps alone, on the same backend, for as long as a loop segment.
+// Map steps alone, on the same backend and the same orbit, for `length_ns`.
 template <class Arith>
 double bare_rate(ProgramState& s, Arith& m, std::uint64_t length_ns) {
   constexpr int steps_between_looks = 4096;
@@ -52,16 +60,17 @@ double bare_rate(ProgramState& s, Arith& m, std::uint64_t length_ns) {
     steps += steps_between_looks;
     now = monotonic_ns();
   }
-  return static_cast<double>(steps) / seconds_between(start, now);
+  return rate(steps, start, now);
 }
 
-// One stretch of the program's own figure and point loops, until its time is up.
+// The program's own point loop, continuing the figure in hand, until the segment's
+// key comes; a figure whose time is up gives way to the next as in the program.
 template <class Arith, class Services>
 void run_segment(ProgramState& s, RandomState& random, Arith& m, Services& services) {
   try {
     for (;;) {
-      begin_figure(s, random, m, services);
       while (!figure_time_is_up(s, m, services)) draw_point(s, m, services);
+      begin_figure(s, random, m, services);
     }
   } catch (const SegmentEnded&) {
   }
@@ -74,51 +83,118 @@ double loop_rate(ProgramState& s, RandomState& random, Arith& m, BenchServices<A
   const std::uint64_t points_before = s.point_count;
   services.begin_segment(start + length_ns, false);
   run_segment(s, random, m, services);
-  return static_cast<double>(s.point_count - points_before) /
-         seconds_between(start, monotonic_ns());
+  return rate(s.point_count - points_before, start, monotonic_ns());
 }
 
-// Alternates bare and loop segments, so that both see the same machine; with a
-// window, one last segment is ended by a real key typed through the X server.
+struct FigureRates {
+  Real a;
+  double bare, loop;
+  double ratio() const { return loop / bare; }
+};
+
+template <class Arith>
+FigureRates figure_rates(ProgramState& s, RandomState& random, Arith& m,
+                         BenchServices<Arith>& services, std::uint64_t length_ns) {
+  const Real a = s.a;
+  std::vector<double> bare, loop;
+  for (int pair = 0; pair < segment_pairs; ++pair) {
+    loop.push_back(loop_rate(s, random, m, services, length_ns));
+    bare.push_back(bare_rate(s, m, length_ns));
+  }
+  return {a, median(bare), median(loop)};
+}
+
+// When a point drawn now is on the screen: once the first present begun after now
+// is done. Without a screen, now.
+std::uint64_t shown_ns(const std::optional<Screen>& screen) {
+  const std::uint64_t now = monotonic_ns();
+  if (!screen) return now;
+  const std::uint64_t begun = screen->presents_begun();
+  while (screen->presents_done() <= begun) {
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+  return screen->last_present_ns();
+}
+
+template <class Arith>
+std::uint64_t first_point_shown_ns(ProgramState& s, RandomState& random, Arith& m,
+                                   BenchServices<Arith>& services) {
+  begin_figure(s, random, m, services);
+  if (!figure_time_is_up(s, m, services)) draw_point(s, m, services);
+  return shown_ns(services.screen());
+}
+
+// How long points drawn at moments spread over the refresh take to reach the
+// screen, in refresh periods: the median and the longest.
+void print_point_to_screen(const std::optional<Screen>& screen) {
+  constexpr int probes = 31;
+  const double period_ms = static_cast<double>(screen->refresh_period_ns()) * 1e-6;
+  std::vector<double> latencies;
+  for (int probe = 0; probe < probes; ++probe) {
+    std::this_thread::sleep_for(std::chrono::microseconds(1'000 + 997 * probe % 7'000));
+    const std::uint64_t drawn = monotonic_ns();
+    latencies.push_back(milliseconds_between(drawn, shown_ns(screen)) / period_ms);
+  }
+  fmt::print("refresh_ms {:.2f}\npoint_to_screen_refreshes median {:.2f} max {:.2f}\n", period_ms,
+             median(latencies), *std::max_element(latencies.begin(), latencies.end()));
+}
+
+// With a window, one last segment is ended by a real key typed through the X server;
+// the time runs until the window is closed, as the program's end closes it.
+template <class Arith>
+double key_to_exit_ms(ProgramState& s, RandomState& random, Arith& m,
+                      BenchServices<Arith>& services) {
+  services.begin_segment(monotonic_ns(), true);
+  run_segment(s, random, m, services);
+  services.close();
+  return milliseconds_between(services.time_up_ns(), monotonic_ns());
+}
+
 template <class Arith>
 void bench(const Options& options, Arith& m, std::uint64_t started_ns) {
   SignalWatch signals;
   BenchServices<Arith> services(m, signals, options.window);
   ProgramState s;
   RandomState random;
-  ProgramState bare;
-  RandomState bare_random;
-  seed_random(bare_random, static_cast<double>(start_reading));
-  start_figure(bare, bare_random, m);
-
   start_program(random, services);
-  const auto length_ns = static_cast<std::uint64_t>(options.seconds * 1e9 / (2 * segment_pairs));
-  std::vector<double> bare_rates, loop_rates;
-  for (int pair = 0; pair < segment_pairs; ++pair) {
-    loop_rates.push_back(loop_rate(s, random, m, services, length_ns));
-    bare_rates.push_back(bare_rate(bare, m, length_ns));
+  const double first_point_ms =
+      milliseconds_between(started_ns, first_point_shown_ns(s, random, m, services));
+
+  const auto length_ns =
+      static_cast<std::uint64_t>(options.seconds * 1e9 / (2.0 * segment_pairs * options.figures));
+  std::vector<FigureRates> figures;
+  for (int figure = 0; figure < options.figures; ++figure) {
+    if (figure > 0) begin_figure(s, random, m, services);
+    figures.push_back(figure_rates(s, random, m, services, length_ns));
   }
+
   fmt::print("backend {}\nwindow {}\n", Arith::name, options.window ? "yes" : "no");
-  fmt::print("segments {} pairs of {:.3f} s\n", segment_pairs,
+  fmt::print("segments {} figures x {} pairs of {:.3f} s\n", options.figures, segment_pairs,
              static_cast<double>(length_ns) * 1e-9);
-  fmt::print("first_point_ms {:.1f}\n",
-             seconds_between(started_ns, services.first_plot_ns()) * 1e3);
+  fmt::print("first_point_ms {:.1f}\n", first_point_ms);
   if (options.window) {
-    services.begin_segment(monotonic_ns(), true);
-    run_segment(s, random, m, services);
-    fmt::print("key_to_end_ms {:.1f}\n",
-               seconds_between(services.time_up_ns(), monotonic_ns()) * 1e3);
+    print_point_to_screen(services.screen());
+    fmt::print("key_to_exit_ms {:.1f}\n", key_to_exit_ms(s, random, m, services));
   }
-  const double bare_median = median(bare_rates), loop_median = median(loop_rates);
-  fmt::print("bare_points_per_s {:.0f}\nloop_points_per_s {:.0f}\nratio {:.2f}\n", bare_median,
-             loop_median, loop_median / bare_median);
+  std::vector<double> bare, loop, ratios;
+  for (const FigureRates& figure : figures) {
+    fmt::print("figure a={:.6f} bare_points_per_s {:.0f} loop_points_per_s {:.0f} ratio {:.3f}\n",
+               figure.a, figure.bare, figure.loop, figure.ratio());
+    bare.push_back(figure.bare);
+    loop.push_back(figure.loop);
+    ratios.push_back(figure.ratio());
+  }
+  fmt::print("bare_points_per_s {:.0f}\nloop_points_per_s {:.0f}\nratio {:.3f}\n", median(bare),
+             median(loop), median(ratios));
 }
 
 Options parse_options(int argc, char** argv) {
   Options options;
   CLI::App app{"Measures talvo's point loop against bare map steps.", "talvo-bench"};
-  app.add_option("--seconds", options.seconds, "how long to measure (default 3)")
+  app.add_option("--seconds", options.seconds, "how long to measure in all (default 6)")
       ->check(CLI::Range(0.1, 3600.0));
+  app.add_option("--figures", options.figures, "how many figures to measure (default 5)")
+      ->check(CLI::Range(1, 1000));
   app.add_flag("--window", options.window, "run with a live window on DISPLAY");
   try {
     app.parse(argc, argv);

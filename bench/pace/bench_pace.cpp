@@ -59,6 +59,7 @@ class PacedServices : public DisplayServices<Arith, PacedServices<Arith>> {
         m_(m),
         platform_(this->display().frame(), this->display().palette(), signals,
                   Terminals{.input = true, .output = false}),
+        clock_(timer_.word()),
         window_(window),
         deadline_ns_(deadline_ns) {
     platform_.set_pace(rate);
@@ -69,8 +70,7 @@ class PacedServices : public DisplayServices<Arith, PacedServices<Arith>> {
     if (window_) platform_.open_screen();
   }
   Real seconds_since_midnight() {
-    platform_.pump_if_due();
-    return clock_.reading(m_);
+    return clock_.reading(m_, [this] { platform_.pump(); });
   }
   KeyString poll_key() {
     if (monotonic_ns() >= deadline_ns_) [[unlikely]]
@@ -86,7 +86,8 @@ class PacedServices : public DisplayServices<Arith, PacedServices<Arith>> {
  private:
   Arith& m_;
   Platform platform_;
-  Clock<> clock_;
+  ClockTimer timer_;
+  Clock clock_;
   bool window_;
   std::uint64_t deadline_ns_;
 };

@@ -55,10 +55,14 @@ class Screen {
   // Presents now, on the display thread, and reads the window's picture back.
   ShownPicture present_and_read();
 
-  // How many presents have been completed, and when the last one was (steady clock,
-  // in nanoseconds); safe to read from any thread.
-  std::uint64_t presents() const;
+  // How many presents have begun and how many are done, and when the last was done
+  // (steady clock, in nanoseconds): for tools that time what is shown. Safe to read
+  // from any thread.
+  std::uint64_t presents_begun() const;
+  std::uint64_t presents_done() const;
   std::uint64_t last_present_ns() const;
+  // The display's refresh period, which paces the presents.
+  std::uint64_t refresh_period_ns() const;
 
  private:
   struct Parts;

@@ -117,11 +117,13 @@ struct Screen::Parts {
   bool stopping = false;
   std::function<void()> task;
 
-  std::atomic<std::uint64_t> presents{0};
+  std::atomic<std::uint64_t> presents_begun{0};
+  std::atomic<std::uint64_t> presents_done{0};
   std::atomic<std::uint64_t> last_present_ns{0};
 
   // The display thread's own.
   SDL_Window* window = nullptr;
+  SteadyClock::duration period{};  // set before the opening is told
   PictureScaler scaler;
   SDL_Surface* cleared_surface = nullptr;
   int cleared_width = 0, cleared_height = 0;
@@ -176,6 +178,7 @@ struct Screen::Parts {
     if (SDL_GetWindowSurface(window) == nullptr) return fail("cannot draw in the window");
     SDL_RaiseWindow(window);
     if (kind == ScreenKind::full_screen) SDL_ShowCursor(SDL_DISABLE);
+    period = refresh_period(window);
     return true;
   }
 
@@ -213,7 +216,6 @@ struct Screen::Parts {
 
   // Presents, takes the events, then sleeps till the next refresh unless woken.
   void refresh_until_stopped() {
-    const SteadyClock::duration period = refresh_period(window);
     SteadyClock::time_point next = SteadyClock::now();
     std::unique_lock lock(mutex);
     while (!stopping) {
@@ -274,10 +276,11 @@ struct Screen::Parts {
   void present() {
     SDL_Surface* target = surface();
     if (target == nullptr) return;
+    presents_begun.fetch_add(1, std::memory_order_seq_cst);
     compose(target);
     SDL_UpdateWindowSurface(window);
     last_present_ns.store(steady_ns(), std::memory_order_relaxed);
-    presents.fetch_add(1, std::memory_order_release);
+    presents_done.fetch_add(1, std::memory_order_release);
   }
 
   ShownPicture read_back() {
@@ -330,9 +333,18 @@ ShownPicture Screen::present_and_read() {
   return picture;
 }
 
-std::uint64_t Screen::presents() const { return parts_->presents.load(std::memory_order_acquire); }
+std::uint64_t Screen::presents_begun() const {
+  return parts_->presents_begun.load(std::memory_order_seq_cst);
+}
+std::uint64_t Screen::presents_done() const {
+  return parts_->presents_done.load(std::memory_order_acquire);
+}
 std::uint64_t Screen::last_present_ns() const {
   return parts_->last_present_ns.load(std::memory_order_relaxed);
+}
+std::uint64_t Screen::refresh_period_ns() const {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(parts_->period).count());
 }
 
 }  // namespace talvo

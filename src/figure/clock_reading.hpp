@@ -9,13 +9,17 @@
 
 namespace talvo {
 
-// hour 0-23, minute and second 0-59, hundredths 0-99. The total is an exact integer
-// (at most 8,639,999); the one division is done in the backend's extended precision
-// and rounded once to a Real.
+// Hundredths since midnight, 0 to 8,639,999. The one division is done in the
+// backend's extended precision and rounded once to a Real.
+template <class Arith>
+Real clock_reading(std::int32_t hundredths_of_day, Arith& m) {
+  return m.to_real(m.load(hundredths_of_day) / m.load(std::int32_t{100}));
+}
+
+// hour 0-23, minute and second 0-59, hundredths 0-99; the total is an exact integer.
 template <class Arith>
 Real clock_reading(int hour, int minute, int second, int hundredths, Arith& m) {
-  const std::int32_t total = ((hour * 60 + minute) * 60 + second) * 100 + hundredths;
-  return m.to_real(m.load(total) / m.load(std::int32_t{100}));
+  return clock_reading(((hour * 60 + minute) * 60 + second) * 100 + hundredths, m);
 }
 
 template <class Arith>

@@ -1,23 +1,28 @@
 #pragma once
-// The real clock behind seconds_since_midnight: the local time of day to the
-// hundredth, read twice per point, so a reading costs a few nanoseconds.
+// The real clock behind seconds_since_midnight. A timer thread of the platform reads
+// the system's time of day just after each hundredth and publishes it in one word, as
+// a PC's timer interrupt keeps the tick count in memory; a reading loads that word and
+// converts only when it has changed, so it costs about one load.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <limits>
+#include <optional>
+#include <thread>
+#include <utility>
 
 #include "figure/clock_reading.hpp"
 #include "figure/real.hpp"
 
 namespace talvo {
 
-// The operating system's time: the coarse real-time clock (a few nanoseconds, good
-// to a few milliseconds) and the local time zone.
+// The operating system's time: the real-time clock and the local time zone.
 struct SystemTime {
   static std::timespec now() {
     std::timespec t{};
-    clock_gettime(CLOCK_REALTIME_COARSE, &t);
+    clock_gettime(CLOCK_REALTIME, &t);
     return t;
   }
   static std::tm local(std::time_t second) {
@@ -27,41 +32,107 @@ struct SystemTime {
   }
 };
 
-// Converts only when the hundredths change, and asks the time zone only when the
-// second changes, so midnight and daylight-saving changes are seen at once.
-template <class TimeSource = SystemTime>
-class Clock {
+// The local time of day in hundredths since midnight. The time zone (`Zone::local`)
+// is asked whenever the second changes, so midnight and daylight-saving changes are
+// seen at once.
+template <class Zone = SystemTime>
+class DayHundredths {
  public:
-  explicit Clock(TimeSource source = {}) : source_(source) {}
+  explicit DayHundredths(Zone zone = {}) : zone_(zone) {}
 
-  template <class Arith>
-  Real reading(Arith& m) {
-    const std::timespec now = source_.now();
-    const int hundredths = static_cast<int>(now.tv_nsec / 10'000'000);
-    const std::int64_t stamp = std::int64_t{now.tv_sec} * 100 + hundredths;
-    if (stamp != last_stamp_) {
-      last_stamp_ = stamp;
-      last_reading_ = convert(now.tv_sec, hundredths, m);
+  std::int32_t at(const std::timespec& now) {
+    if (now.tv_sec != local_second_) {
+      local_second_ = now.tv_sec;
+      local_ = zone_.local(now.tv_sec);
     }
-    return last_reading_;
+    // A leap second (60) would read past the end of the day.
+    return ((local_.tm_hour * 60 + local_.tm_min) * 60 + std::min(local_.tm_sec, 59)) * 100 +
+           static_cast<std::int32_t>(now.tv_nsec / 10'000'000);
   }
 
  private:
-  template <class Arith>
-  Real convert(std::time_t second, int hundredths, Arith& m) {
-    if (second != local_second_) {
-      local_second_ = second;
-      local_ = source_.local(second);
-    }
-    // A leap second (60) would read past the end of the day.
-    return clock_reading(local_.tm_hour, local_.tm_min, std::min(local_.tm_sec, 59), hundredths, m);
-  }
-
-  TimeSource source_;
-  std::int64_t last_stamp_ = std::numeric_limits<std::int64_t>::min();
-  Real last_reading_ = 0.0F;
+  Zone zone_;
   std::time_t local_second_ = std::numeric_limits<std::time_t>::min();
   std::tm local_{};
+};
+
+// The word the timer publishes: the hundredths of the day in the low half, the count
+// of its ticks in the high half, so that every tick changes it.
+namespace clock_tick {
+constexpr std::uint64_t word(std::int32_t hundredths_of_day, std::uint32_t ticks) {
+  return std::uint64_t{ticks} << 32 | static_cast<std::uint32_t>(hundredths_of_day);
+}
+constexpr std::int32_t hundredths_of_day(std::uint64_t word) {
+  return static_cast<std::int32_t>(word & 0xFFFFFFFFU);
+}
+}  // namespace clock_tick
+
+// The platform's timer thread: ticks just after each hundredth begins, and at least
+// every 5 ms, until it is destroyed. It touches nothing but its word.
+class ClockTimer {
+ public:
+  // Publishes the first tick before it returns.
+  ClockTimer();
+  // Stops the thread; returns within a few milliseconds.
+  ~ClockTimer();
+  ClockTimer(const ClockTimer&) = delete;
+  ClockTimer& operator=(const ClockTimer&) = delete;
+
+  const std::atomic<std::uint64_t>& word() const { return word_; }
+
+ private:
+  // Publishes the time of day as read now, and gives that reading.
+  std::timespec tick();
+  void run(std::timespec last);
+
+  DayHundredths<> day_;
+  std::uint32_t ticks_ = 0;
+  std::atomic<std::uint64_t> word_{0};
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+// The program's side of the clock, on the program's thread only.
+class Clock {
+ public:
+  // `first_reading`, when given, stands in for the first reading.
+  explicit Clock(const std::atomic<std::uint64_t>& word,
+                 std::optional<Real> first_reading = std::nullopt)
+      : word_(word), replayed_(first_reading) {}
+
+  // The time of day as last published. Whenever the timer has ticked since the last
+  // reading, `on_tick` is called first: every few milliseconds, whatever the program
+  // does between readings.
+  template <class Arith, class OnTick>
+  Real reading(Arith& m, OnTick on_tick) {
+    const std::uint64_t word = word_.load(std::memory_order_relaxed);
+    if (word != seen_) [[unlikely]]
+      take(word, m, on_tick);
+    return reading_;
+  }
+
+ private:
+  // No tick has this word, so that the first reading always comes here.
+  static constexpr std::uint64_t no_word = std::numeric_limits<std::uint64_t>::max();
+
+  template <class Arith, class OnTick>
+  void take(std::uint64_t word, Arith& m, OnTick on_tick) {
+    on_tick();
+    if (replayed_) {  // seen_ stays unset, so that the next reading comes here too
+      reading_ = *std::exchange(replayed_, std::nullopt);
+      return;
+    }
+    const std::int32_t hundredths = clock_tick::hundredths_of_day(word);
+    if (seen_ == no_word || hundredths != clock_tick::hundredths_of_day(seen_)) {
+      reading_ = clock_reading(hundredths, m);
+    }
+    seen_ = word;
+  }
+
+  const std::atomic<std::uint64_t>& word_;
+  std::optional<Real> replayed_;
+  std::uint64_t seen_ = no_word;
+  Real reading_ = 0.0F;
 };
 
 }  // namespace talvo

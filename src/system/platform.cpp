@@ -14,10 +14,6 @@
 namespace talvo {
 namespace {
 
-// A reading costs nanoseconds and a look at the monotonic clock some tens, so it is
-// looked at once in a while; the window's events are pumped well within 10 ms.
-constexpr unsigned readings_between_looks = 64;
-constexpr std::uint64_t pump_interval_ns = 5'000'000;
 constexpr int input_wait_ms = 10;
 constexpr std::uint64_t pause_before_key_wait_ns = 200'000'000;
 constexpr int exit_after_error = 1;
@@ -85,14 +81,7 @@ void Platform::rest() {
   idle_until([this, until](std::uint64_t now) { return now >= until || keyboard_.has_waiting(); });
 }
 
-void Platform::look_at_time() {
-  readings_until_look_ = readings_between_looks;
-  const std::uint64_t now = monotonic_ns();
-  if (now - last_pump_ns_ >= pump_interval_ns) pump(now);
-}
-
-void Platform::pump(std::uint64_t now_ns) {
-  last_pump_ns_ = now_ns;
+void Platform::pump() {
   if (signals_.end_requested()) end();
   if (screen_ && window_events_.take(keyboard_) == WindowRequest::close) end();
 }
@@ -107,7 +96,7 @@ KeyString Platform::read_input_key() {
 InputByte Platform::next_input_byte() {
   const int timeout_ms = screen_ ? input_wait_ms : -1;
   for (;;) {
-    pump(monotonic_ns());
+    pump();
     const InputByte input = read_standard_input(timeout_ms, signals_.descriptor());
     if (input.outcome != InputByte::Outcome::nothing_yet) return input;
   }
@@ -137,9 +126,8 @@ void Platform::await_keystroke() {
 template <class Done>
 void Platform::idle_until(Done done) {
   for (;;) {
-    const std::uint64_t now = monotonic_ns();
-    pump(now);
-    if (done(now)) return;
+    pump();
+    if (done(monotonic_ns())) return;
     signals_.wait(input_wait_ms);
   }
 }

@@ -30,13 +30,10 @@ class Platform {
   // call, after a line with the window system's reason on standard error.
   void open_screen(ScreenKind kind = ScreenKind::full_screen);
 
-  // Called at every clock reading. Every so many readings it looks at the monotonic
-  // clock, and once a few milliseconds have passed the keys the display thread took
-  // go to the keyboard and the end signals are looked at.
-  void pump_if_due() {
-    if (--readings_until_look_ == 0) [[unlikely]]
-      look_at_time();
-  }
+  // Called every few milliseconds, at each tick of the clock: the keys the display
+  // thread took go to the keyboard, and the end signals and the window's close
+  // request are looked at, either of which ends the program.
+  void pump();
 
   // From now on at most that many polls a second, one per point: after every batch
   // of them the program sleeps, with the window kept alive, until the pace lets the
@@ -54,6 +51,11 @@ class Platform {
     return keyboard_.poll();
   }
 
+  // The keyboard that polls read, and the screen once open: for tools that type
+  // into the program or watch what it shows.
+  Keyboard& keyboard() { return keyboard_; }
+  const std::optional<Screen>& screen() const { return screen_; }
+
   // Closes the window, puts back what start-up changed and exits: status 0, or 1
   // once an error has been reported. Never returns.
   [[noreturn]] void end();
@@ -66,9 +68,7 @@ class Platform {
   // Never reached at any speed: unpaced, the count only runs down.
   static constexpr std::uint64_t unpaced = std::numeric_limits<std::uint64_t>::max();
 
-  void look_at_time();
   void rest();
-  void pump(std::uint64_t now_ns);
   KeyString read_input_key();
   InputByte next_input_byte();
   void show(std::string_view text);
@@ -86,10 +86,8 @@ class Platform {
   Keyboard keyboard_;
   ScreenConsole console_;
   TerminalKeys terminal_keys_;
-  unsigned readings_until_look_ = 1;
   std::optional<Pacer> pacer_;
   std::uint64_t polls_until_rest_ = unpaced;
-  std::uint64_t last_pump_ns_ = 0;
   int exit_status_ = 0;
   bool prompt_open_ = false;
 };

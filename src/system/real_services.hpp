@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <utility>
 
 #include "figure/arith/arith_model.hpp"
 #include "figure/clock_reading.hpp"
@@ -25,7 +24,7 @@ class RealServices : public DisplayServices<Arith, RealServices<Arith>> {
       : DisplayServices<Arith, RealServices>(m),
         m_(m),
         platform_(this->display().frame(), this->display().palette(), signals, terminals),
-        replayed_reading_(replayed_reading(options, m)),
+        clock_(timer_.word(), replayed_reading(options, m)),
         screen_kind_(options.window ? ScreenKind::window : ScreenKind::full_screen) {
     if (options.pace) platform_.set_pace(*options.pace);
   }
@@ -37,13 +36,11 @@ class RealServices : public DisplayServices<Arith, RealServices<Arith>> {
     platform_.open_screen(screen_kind_);
   }
 
-  // Also keeps the window alive: the driver reads the clock even when it polls no keys.
-  // A replayed reading stands in for the first, the one that seeds the figures.
+  // Also takes the window's keys and the end signals at every tick of the clock: the
+  // driver reads the clock even when it polls no keys. A replayed reading stands in
+  // for the first, the one that seeds the figures.
   Real seconds_since_midnight() {
-    platform_.pump_if_due();
-    if (replayed_reading_) [[unlikely]]
-      return *std::exchange(replayed_reading_, std::nullopt);
-    return clock_.reading(m_);
+    return clock_.reading(m_, [this] { platform_.pump(); });
   }
   KeyString poll_key() { return platform_.poll_key(); }
 
@@ -60,8 +57,8 @@ class RealServices : public DisplayServices<Arith, RealServices<Arith>> {
 
   Arith& m_;
   Platform platform_;
-  Clock<> clock_;
-  std::optional<Real> replayed_reading_;
+  ClockTimer timer_;
+  Clock clock_;
   ScreenKind screen_kind_;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ctime>
 #include <vector>
 
@@ -13,10 +14,7 @@ namespace {
 constexpr std::time_t utc_day = 1774742400;
 constexpr std::time_t summer_from = utc_day + 3600;
 
-struct ScriptedTime {
-  const std::timespec* now_at;
-
-  std::timespec now() const { return *now_at; }
+struct ScriptedZone {
   static std::tm local(std::time_t second) {
     const std::time_t shifted = second + (second < summer_from ? 3600 : 7200);
     std::tm t{};
@@ -36,7 +34,8 @@ template <class Arith>
 class ClockReadings : public ::testing::Test {};
 TYPED_TEST_SUITE(ClockReadings, testing::Backends, testing::BackendName);
 
-// One clock through midnight and a daylight-saving change, in order.
+// One clock through midnight and a daylight-saving change, in order, each moment
+// published as a tick of the timer would publish it.
 TYPED_TEST(ClockReadings, ReadsTheLocalTimeOfDayToTheHundredth) {
   const std::vector<Moment> moments{
       {"23:59:59.99", utc_day - 3600 - 1, 99, real_bits(86399.9921875F)},
@@ -47,14 +46,37 @@ TYPED_TEST(ClockReadings, ReadsTheLocalTimeOfDayToTheHundredth) {
       {"12:34:56.78", summer_from + 34496, 78, 0x4730F0C8},
       {"12:34:56.79", summer_from + 34496, 79, real_bits(45296.7890625F)},
   };
-  std::timespec now{};
-  Clock<ScriptedTime> clock(ScriptedTime{&now});
+  DayHundredths<ScriptedZone> day;
+  std::atomic<std::uint64_t> word{0};
+  Clock clock(word);
   TypeParam m;
+  std::uint32_t ticks = 0;
   for (const Moment& moment : moments) {
-    now = {moment.second, moment.hundredths * 10'000'000 + 3'000'000};
-    EXPECT_EQ(real_bits(clock.reading(m)), moment.reading_bits) << moment.local_time;
+    const std::timespec now{moment.second, moment.hundredths * 10'000'000 + 3'000'000};
+    word = clock_tick::word(day.at(now), ++ticks);
+    EXPECT_EQ(real_bits(clock.reading(m, [] {})), moment.reading_bits) << moment.local_time;
   }
   EXPECT_EQ(m.take_faults(), 0);
+}
+
+// Every tick is seen once, at the next reading, whether or not the hundredth moved;
+// a replayed reading stands in for the first one only.
+TYPED_TEST(ClockReadings, EachTickIsSeenOnceAndAReplayStandsInForTheFirstReading) {
+  std::atomic<std::uint64_t> word = clock_tick::word(4529678, 1);
+  Clock clock(word, 300.0F);
+  TypeParam m;
+  int ticks_seen = 0;
+  const auto read = [&] { return clock.reading(m, [&] { ++ticks_seen; }); };
+  EXPECT_EQ(read(), 300.0F);
+  EXPECT_EQ(read(), 45296.78125F);
+  EXPECT_EQ(read(), 45296.78125F);
+  EXPECT_EQ(ticks_seen, 2);
+  word = clock_tick::word(4529678, 2);
+  EXPECT_EQ(read(), 45296.78125F);
+  EXPECT_EQ(ticks_seen, 3);
+  word = clock_tick::word(4529679, 3);
+  EXPECT_EQ(real_bits(read()), real_bits(45296.7890625F));
+  EXPECT_EQ(ticks_seen, 4);
 }
 
 }  // namespace
