@@ -3,6 +3,10 @@
 // Every assignment is one extended expression, evaluated in the order written and
 // rounded to a Real only when stored.
 
+#include <cmath>
+#include <optional>
+
+#include "figure/arith/native.hpp"
 #include "figure/program_state.hpp"
 #include "figure/random.hpp"
 #include "figure/real.hpp"
@@ -32,15 +36,91 @@ void start_figure(ProgramState& s, RandomState& random, Arith& m) {
   s.w = m.to_real(E(s.a) * E(s.x) + E(s.c) / (E(s.x) * E(s.x) + E(literal::one)) * E(s.x) * E(s.x));
 }
 
-// One step of the map: x' = b y + F(x), y' = F(x') - x, with w carrying F(x).
+// The step's assignments, each one extended expression of the Reals as last assigned.
+namespace step {
+
+template <class Arith>
+Real x(const ProgramState& s, Arith& m) {
+  return m.to_real(m.load(s.b) * m.load(s.y) + m.load(s.w));
+}
+
+template <class Arith>
+Real x2(const ProgramState& s, Arith& m) {
+  return m.to_real(m.load(s.x) * m.load(s.x));
+}
+
+template <class Arith>
+Real w(const ProgramState& s, Arith& m) {
+  const auto E = [&m](Real v) { return m.load(v); };
+  return m.to_real(E(s.a) * E(s.x) + E(s.c) / (E(literal::one) + E(s.x2)) * E(s.x2));
+}
+
+template <class Arith>
+Real y(const ProgramState& s, Arith& m) {
+  return m.to_real(m.load(s.w) - m.load(s.x_old));
+}
+
+// The assignment evaluated exactly, out of line: the native step's rare way back,
+// kept from crowding its loop.
+template <auto assignment, class Arith>
+[[gnu::noinline]] Real exactly(const ProgramState& s, Arith& m) {
+  m.count_exact_assignment();
+  return assignment(s, m);
+}
+
+// The native result where there is one, else the assignment evaluated exactly.
+template <auto assignment, class Arith>
+[[gnu::always_inline]] inline Real native_or_exact(std::optional<Real> stand_in,
+                                                   const ProgramState& s, Arith& m) {
+  if (stand_in) [[likely]]
+    return *stand_in;
+  return exactly<assignment>(s, m);
+}
+
+}  // namespace step
+
+// x' = b y + F(x), y' = F(x') - x, with w carrying F(x), every operation in extended.
+template <class Arith>
+void exact_map_step(ProgramState& s, Arith& m) {
+  s.x_old = s.x;
+  s.x = step::x(s, m);
+  s.x2 = step::x2(s, m);
+  s.w = step::w(s, m);
+  s.y = step::y(s, m);
+}
+
+// The same step in native arithmetic, assignment by assignment where it is provably
+// the same, else exactly. The square of a 24-bit significand has at most 48 bits, so
+// its extended value is exact and single precision rounds it just as to_real does.
+// The difference of two Reals is rounded twice in the model, to 64 bits and then to
+// 24; as 64 >= 2 * 24 + 2, that is the same as rounding it once to 24, which single
+// precision does (a difference in the denormal range is exact in both). The products
+// of two Reals are exact in double, so b y + w is one rounding there, and F(x) four.
+template <class Arith>
+void native_map_step(ProgramState& s, Arith& m) {
+  static_assert(native::rounds_once || sizeof(Arith) == 0,
+                "native operations must round once to their own type");
+  using step::native_or_exact;
+  s.x_old = s.x;
+  const double x = double{s.b} * s.y + s.w;
+  s.x = native_or_exact<step::x<Arith>>(native::real_near(x, std::fabs(x)), s, m);
+  s.x2 = native_or_exact<step::x2<Arith>>(native::if_finite(s.x * s.x), s, m);
+  const double q = double{s.c} / (1.0 + s.x2) * s.x2;
+  const double w = double{s.a} * s.x + q;
+  // A zero q (c = 0, or x2 rounded to 0 near the origin) leaves w = a x, exact.
+  const double w_magnitude = q == 0 ? 0.0 : std::fabs(w) + std::fabs(q);
+  s.w = native_or_exact<step::w<Arith>>(native::real_near(w, w_magnitude), s, m);
+  s.y = native_or_exact<step::y<Arith>>(native::if_finite(s.w - s.x_old), s, m);
+}
+
+// One step of the map, in native arithmetic where the backend allows it.
 template <class Arith>
 void map_step(ProgramState& s, Arith& m) {
-  const auto E = [&m](Real v) { return m.load(v); };
-  s.x_old = s.x;
-  s.x = m.to_real(E(s.b) * E(s.y) + E(s.w));
-  s.x2 = m.to_real(E(s.x) * E(s.x));
-  s.w = m.to_real(E(s.a) * E(s.x) + E(s.c) / (E(literal::one) + E(s.x2)) * E(s.x2));
-  s.y = m.to_real(E(s.w) - E(s.x_old));
+  if constexpr (Arith::native_stand_ins) {
+    native_map_step(s, m);
+  } else {
+    exact_map_step(s, m);
+  }
 }
 
 }  // namespace talvo

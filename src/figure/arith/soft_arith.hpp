@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "figure/arith/native.hpp"
 #include "figure/arith/soft_extended.hpp"
 
 namespace talvo {
@@ -12,6 +13,8 @@ class SoftArith {
  public:
   using Extended = soft::Extended;
   static constexpr std::string_view name = "soft";
+  // Native arithmetic may stand in where it provably gives the same bits.
+  static constexpr bool native_stand_ins = native::rounds_once;
 
   static Extended load(Real a) { return soft::from_real(a); }
   static Extended load(double a) { return soft::from_double(a); }
@@ -25,6 +28,10 @@ class SoftArith {
     return soft::less_than(a, b);
   }
 
+  // Assignments that native arithmetic could not stand in for, evaluated exactly.
+  void count_exact_assignment() { ++exact_assignments_; }
+  std::uint64_t exact_assignments() const { return exact_assignments_; }
+
   // The faults raised since the last call, which clears them.
   FaultFlags take_faults() {
     const FaultFlags raised = faults_;
@@ -34,6 +41,7 @@ class SoftArith {
 
  private:
   FaultFlags faults_ = 0;
+  std::uint64_t exact_assignments_ = 0;
 };
 
 }  // namespace talvo

@@ -14,6 +14,8 @@ class X87Arith {
  public:
   using Extended = long double;
   static constexpr std::string_view name = "x87";
+  // The unit's own operations are the model's; nothing stands in for them.
+  static constexpr bool native_stand_ins = false;
 
   // Sets the unit's control word for the model and clears its flags.
   X87Arith() {

@@ -1,0 +1,74 @@
+#pragma once
+// Native single and double arithmetic standing in for the software extended
+// operations where it provably gives the same bits. An expression is evaluated in
+// double with a bound on how far that result and the extended one can lie from the
+// exact value; it is taken only when every value within the bound rounds to the same
+// finite result. Otherwise the caller evaluates it exactly: that is where the faults
+// (an overflow, a non-finite operand) are found, so none is ever missed.
+//
+// Assumes what the build guarantees: the native operations round to nearest, ties to
+// even, keep denormals, and are neither contracted (-ffp-contract=off) nor reordered.
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "figure/real.hpp"
+
+namespace talvo::native {
+
+// Each float and double operation rounds once to its own type, as on SSE and aarch64;
+// on the i386 x87 unit (FLT_EVAL_METHOD 2) they are kept wider, and the software
+// backend then evaluates everything exactly.
+inline constexpr bool rounds_once = FLT_EVAL_METHOD == 0;
+
+// The bound, relative to a magnitude the caller gives for its expression, at least
+// that of the result and of every intermediate whose rounding error reaches it: eight
+// times double's unit roundoff 2^-53. Up to four roundings in double, each off by at
+// most 2^-53 of that magnitude, and as many in extended, by 2^-64 each, leave the two
+// results less than 2^-51 of it apart; the rest covers rounding the bound and its ends.
+inline constexpr double error_bound = 0x1p-50;
+
+constexpr bool is_finite(Real z) {
+  constexpr std::uint32_t exponent = 0x7F800000;
+  return (real_bits(z) & exponent) != exponent;
+}
+
+[[gnu::always_inline]] inline std::optional<Real> if_finite(Real z) {
+  if (!is_finite(z)) [[unlikely]]
+    return std::nullopt;
+  return z;
+}
+
+// The finite Real to which every value within error_bound * magnitude of z rounds,
+// -0 and +0 told apart; rounding is monotonic, so both ends of the interval decide.
+// The upper end is negated twice so that with no error -0 stays -0 (-0 + 0 is +0).
+[[gnu::always_inline]] inline std::optional<Real> real_near(double z, double magnitude) {
+  const double error = magnitude * error_bound;
+  const auto low = static_cast<Real>(z - error), high = static_cast<Real>(-(-z - error));
+  if (real_bits(low) != real_bits(high) || !is_finite(low)) [[unlikely]]
+    return std::nullopt;
+  return low;
+}
+
+// z rounded to an integer, ties to even, for |z| below 2^51: adding 1.5 * 2^52 leaves
+// no bit below the units, and subtracting it again is exact. Larger values, infinities
+// and NaNs come back as values of at least 2^51 in magnitude, or NaN.
+constexpr double nearest_integer(double z) {
+  constexpr double shifter = 0x1.8p52;
+  return (z + shifter) - shifter;
+}
+
+// The same as real_near for a value rounded to the nearest 32-bit integer, ties to
+// even, where both ends lie well inside the 32-bit range.
+[[gnu::always_inline]] inline std::optional<std::int32_t> int32_near(double z, double magnitude) {
+  constexpr double limit = 0x1p30;
+  const double error = magnitude * error_bound;
+  const double low = nearest_integer(z - error), high = nearest_integer(z + error);
+  if (low != high || !(std::fabs(low) < limit)) [[unlikely]]
+    return std::nullopt;
+  return static_cast<std::int32_t>(low);
+}
+
+}  // namespace talvo::native

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "figure/arith/arith.hpp"
+#include "figure/orbit.hpp"
+
+namespace talvo {
+namespace {
+
+// The fields a step reads and writes, as bit patterns.
+struct StepBits {
+  std::uint32_t x_old, x, x2, w, y;
+  friend constexpr bool operator==(StepBits, StepBits) = default;
+  friend std::ostream& operator<<(std::ostream& out, StepBits p) {
+    return out << std::hex << std::uppercase << "x_old 0x" << p.x_old << " x 0x" << p.x << " x2 0x"
+               << p.x2 << " w 0x" << p.w << " y 0x" << p.y << std::dec;
+  }
+};
+
+StepBits bits_of(const ProgramState& s) {
+  return {real_bits(s.x_old), real_bits(s.x), real_bits(s.x2), real_bits(s.w), real_bits(s.y)};
+}
+
+// A state to step once, given by the bit patterns of the Reals the step reads.
+struct StateCase {
+  std::string name;
+  std::uint32_t a, b, c, x, y, w;
+  bool taken_exactly;  // some assignment must be left to the exact operations
+  FaultFlags faults;   // what the step raises
+
+  ProgramState state() const {
+    ProgramState s;
+    s.a = real_from_bits(a);
+    s.b = real_from_bits(b);
+    s.c = real_from_bits(c);
+    s.x = real_from_bits(x);
+    s.y = real_from_bits(y);
+    s.w = real_from_bits(w);
+    return s;
+  }
+};
+
+void PrintTo(const StateCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr std::uint32_t one = 0x3F800000, two = 0x40000000, minus_two = 0xC0000000;
+constexpr std::uint32_t three_quarters = 0x3F400000, half = 0x3F000000;
+constexpr std::uint32_t zero = 0x00000000, minus_zero = 0x80000000;
+constexpr std::uint32_t largest = 0x7F7FFFFF, minus_largest = 0xFF7FFFFF;
+
+#if TALVO_HAVE_X87
+// Out of line, so that the step is computed between the clearing of the unit's flags
+// (which also clears those the native step left in the SSE unit) and their reading.
+[[gnu::noinline]] FaultFlags step_on_x87(ProgramState& s) {
+  X87Arith x87;
+  exact_map_step(s, x87);
+  return x87.take_faults();
+}
+#endif
+
+class NativeStep : public ::testing::TestWithParam<StateCase> {};
+
+// The native step gives every field and fault of the exact software step, and uses
+// the exact operations where the case says it must.
+TEST_P(NativeStep, GivesTheExactStepBitForBit) {
+  const StateCase& c = GetParam();
+  SoftArith exact_arith, native_arith;
+  ProgramState exact = c.state(), native = c.state();
+  exact_map_step(exact, exact_arith);
+  native_map_step(native, native_arith);
+  EXPECT_EQ(bits_of(native), bits_of(exact));
+  EXPECT_EQ(native_arith.take_faults(), c.faults);
+  EXPECT_EQ(exact_arith.take_faults(), c.faults);
+  EXPECT_EQ(native_arith.exact_assignments() != 0, c.taken_exactly);
+#if TALVO_HAVE_X87
+  ProgramState on_x87 = c.state();
+  EXPECT_EQ(step_on_x87(on_x87), c.faults);
+  EXPECT_EQ(bits_of(on_x87), bits_of(exact));
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, NativeStep,
+    ::testing::Values(
+        // The reference figure's second step: every assignment native.
+        StateCase{"ordinary", 0x3F58A871, 0x3F7FF2E5, 0x3E9D5E3C, 0x41418FB1, 0x4128B300,
+                  0x4128B300, false, 0},
+        // b y + w = 1 + 2^-24, half-way between two Reals: left to the exact tie.
+        StateCase{"x_at_a_tie", three_quarters, one, half, zero, one, 0x33800000, true, 0},
+        // 2^-10 2^-140 = 2^-150, half-way between 0 and the least denormal.
+        StateCase{"x_underflows_to_a_tie", three_quarters, 0x3A800000, half, zero, 0x00000200, zero,
+                  true, 0},
+        // From the a = 0.75 orbit, spiralling in: a x is half-way between two Reals,
+        // and the tiny rational term decides.
+        StateCase{"w_tipped_by_the_rational_term", three_quarters, 0x3F7FF2E5, half, 0x2DA21ACD,
+                  0xAD733556, 0x2D732834, true, 0},
+        // x = 673/512 and a = 24929/16384 make a x = 2 + 2^-23, half-way; with c = 0
+        // the sum adds nothing and the native rounding of a x is the exact one.
+        StateCase{"w_at_a_tie_with_c_zero", 0x3FC2C200, one, zero, zero, 0x3FA84000, zero, false,
+                  0},
+        // 1.5 2^-75 squared is 1.125 2^-149: a denormal square.
+        StateCase{"square_is_denormal", three_quarters, one, half, zero, 0x1A400000, zero, false,
+                  0},
+        StateCase{"x_is_minus_zero", three_quarters, 0x3F7FF2E5, half, zero, minus_zero, minus_zero,
+                  false, 0},
+        // 2 - 2 cancels to +0; w = a (+0) + 0 and y = w - (-0) are +0 too.
+        StateCase{"x_cancels_to_plus_zero", three_quarters, one, half, minus_zero, two, minus_two,
+                  false, 0},
+        // With c = -0 (no figure's, but the step takes any state) w = -0 + -0.
+        StateCase{"w_is_minus_zero", one, 0x3F7FF2E5, minus_zero, zero, minus_zero, minus_zero,
+                  false, 0},
+        // Each assignment in turn overflows: the fault of the exact step, and its
+        // infinities and NaNs in the fields that follow (0 x infinity is invalid).
+        StateCase{"x_overflows", three_quarters, one, half, zero, largest, largest, true,
+                  fault_overflow | fault_invalid},
+        StateCase{"x2_overflows", three_quarters, one, half, zero, 0x5F800000, zero, true,
+                  fault_overflow | fault_invalid},
+        StateCase{"w_overflows", 0x62800000, one, zero, zero, 0x5D800000, zero, true,
+                  fault_overflow},
+        StateCase{"y_overflows", largest, one, zero, minus_largest, one, zero, true,
+                  fault_overflow}),
+    [](const auto& test_case) { return test_case.param.name; });
+
+}  // namespace
+}  // namespace talvo
