@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "bit_patterns.hpp"
-#include "operations.hpp"
+#include "support/bit_patterns.hpp"
+#include "support/operations.hpp"
 
 namespace talvo::testing {
 

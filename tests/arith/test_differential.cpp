@@ -10,7 +10,7 @@
 
 #include "figure/arith/arith.hpp"
 #include "operand_source.hpp"
-#include "operations.hpp"
+#include "support/operations.hpp"
 
 namespace talvo::testing {
 namespace {

@@ -8,8 +8,8 @@
 #include <limits>
 #include <string_view>
 
-#include "operations.hpp"
 #include "support/backends.hpp"
+#include "support/operations.hpp"
 
 namespace talvo::testing {
 namespace {

@@ -11,9 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "figure/arith/soft_arith.hpp"
 #include "report.hpp"
+#include "support/vector_check.hpp"
 #include "trace_check.hpp"
-#include "vector_check.hpp"
 
 namespace talvo::portable {
 namespace {
@@ -32,16 +33,22 @@ int run_trace() {
   return report.finish();
 }
 
+// The software arithmetic, which every target has.
 int run_vectors(std::string_view name, std::istream& lines) {
-  Report report;
-  const std::optional<VectorTally> tally = check_vectors(name, lines, report);
-  if (!tally) {
+  const std::optional<testing::VectorFile> file = testing::vector_file(name);
+  if (!file) {
     std::cerr << "no test vectors named " << name << '\n';
     return usage_status;
   }
-  std::cout << name << ": " << tally->checked << " lines checked, " << tally->left_out
+  Report report;
+  SoftArith m;
+  const testing::VectorTally tally = testing::check_vector_lines(
+      m, *file,
+      [&lines](std::string& line) { return static_cast<bool>(std::getline(lines, line)); },
+      [&report](bool ok, auto describe) { report.expect(ok, describe); });
+  std::cout << name << ": " << tally.checked << " lines checked, " << tally.left_out
             << " with a non-finite operand left out\n";
-  report.expect(tally->checked > 0, [] { return std::string("no test vectors read"); });
+  report.expect(tally.checked > 0, [] { return std::string("no test vectors read"); });
   return report.finish();
 }
 

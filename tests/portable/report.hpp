@@ -8,14 +8,11 @@
 #include <string_view>
 #include <type_traits>
 
+#include "support/bit_patterns.hpp"
+
 namespace talvo::portable {
 
-// `value` as exactly `digits` upper-case hexadecimal digits, leading zeros kept.
-inline std::string hex_digits(std::uint64_t value, std::size_t digits) {
-  std::string text(digits, '0');
-  for (std::size_t i = digits; i-- > 0; value >>= 4) text[i] = "0123456789ABCDEF"[value & 0xF];
-  return text;
-}
+using testing::hex_digits;
 
 class Report {
  public:

@@ -1,8 +1,10 @@
 #pragma once
 // Operands and results of the arithmetic as raw bit patterns, with the formats the
-// test vectors write them in.
+// test vectors write them in. Plain C++, so that any target builds it.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,12 +19,15 @@ struct Bits {
   friend bool operator==(Bits, Bits) = default;
 };
 
+// `value` as exactly `digits` upper-case hexadecimal digits, leading zeros kept.
+std::string hex_digits(std::uint64_t value, std::size_t digits);
+
 // Hexadecimal as the vectors write it: 20 digits for an 80-bit value, 8 for a single
 // or an integer, 16 for a double, one digit for a truth value.
 std::string hex(Type type, Bits bits);
-// Each throws std::invalid_argument for a field that is not such a number.
-Bits parse(Type type, std::string_view field);
-std::uint64_t parse_hex(std::string_view field);
+// Nothing for a field that is not such a number, or not of that width.
+std::optional<Bits> parse(Type type, std::string_view field);
+std::optional<std::uint64_t> parse_hex(std::string_view field);
 
 bool is_nan(Type type, Bits bits);
 bool is_finite(Type type, Bits bits);

@@ -1,6 +1,6 @@
 #pragma once
 // Every operation of the arithmetic, run on either backend from raw bit patterns,
-// with the faults it raised.
+// with the faults it raised. Plain C++, so that any target builds it.
 
 #include <array>
 #include <cstddef>
@@ -11,8 +11,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "bit_patterns.hpp"
 #include "figure/arith/arith.hpp"
+#include "support/bit_patterns.hpp"
 
 namespace talvo::testing {
 

@@ -1,14 +1,11 @@
-#include "bit_patterns.hpp"
-
-#include <fmt/format.h>
+#include "support/bit_patterns.hpp"
 
 #include <charconv>
-#include <stdexcept>
 
 namespace talvo::testing {
 namespace {
 
-constexpr int hex_digits(Type type) {
+constexpr std::size_t digits_of(Type type) {
   switch (type) {
     case Type::extended:
       return 20;
@@ -25,26 +22,35 @@ constexpr int hex_digits(Type type) {
 
 }  // namespace
 
-std::uint64_t parse_hex(std::string_view field) {
+std::string hex_digits(std::uint64_t value, std::size_t digits) {
+  std::string text(digits, '0');
+  for (std::size_t i = digits; i-- > 0; value >>= 4) text[i] = "0123456789ABCDEF"[value & 0xF];
+  return text;
+}
+
+std::optional<std::uint64_t> parse_hex(std::string_view field) {
   std::uint64_t value = 0;
   const auto [end, error] = std::from_chars(field.begin(), field.end(), value, 16);
-  if (error != std::errc{} || end != field.end()) {
-    throw std::invalid_argument(fmt::format("not a hexadecimal number: '{}'", field));
-  }
+  if (field.empty() || error != std::errc{} || end != field.end()) return std::nullopt;
   return value;
 }
 
 std::string hex(Type type, Bits bits) {
-  if (type == Type::extended) return fmt::format("{:04X}{:016X}", bits.sign_exp, bits.sig);
-  return fmt::format("{:0{}X}", bits.sig, hex_digits(type));
+  if (type == Type::extended) return hex_digits(bits.sign_exp, 4) + hex_digits(bits.sig, 16);
+  return hex_digits(bits.sig, digits_of(type));
 }
 
-Bits parse(Type type, std::string_view field) {
-  if (field.size() != static_cast<std::size_t>(hex_digits(type))) {
-    throw std::invalid_argument(fmt::format("field of the wrong width: '{}'", field));
+std::optional<Bits> parse(Type type, std::string_view field) {
+  if (field.size() != digits_of(type)) return std::nullopt;
+  if (type != Type::extended) {
+    const std::optional<std::uint64_t> sig = parse_hex(field);
+    if (!sig) return std::nullopt;
+    return Bits{0, *sig};
   }
-  if (type != Type::extended) return {0, parse_hex(field)};
-  return {static_cast<std::uint16_t>(parse_hex(field.substr(0, 4))), parse_hex(field.substr(4))};
+  const std::optional<std::uint64_t> sign_exp = parse_hex(field.substr(0, 4));
+  const std::optional<std::uint64_t> sig = parse_hex(field.substr(4));
+  if (!sign_exp || !sig) return std::nullopt;
+  return Bits{static_cast<std::uint16_t>(*sign_exp), *sig};
 }
 
 bool is_nan(Type type, Bits bits) {
