@@ -4,7 +4,7 @@
 # this alone.
 set -euo pipefail
 
-run_packages=(g++ cmake make pkg-config libsdl2-dev libfmt-dev libcli11-dev libpng-dev)
+run_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libfmt-dev libcli11-dev libpng-dev)
 web_packages=(cmake make libfmt-dev libcli11-dev emscripten nodejs)
 deb_tools=(dpkg-dev file)
 test_packages=("${run_packages[@]}" "${web_packages[@]}" libgtest-dev zlib1g-dev xvfb xauth

@@ -55,6 +55,10 @@ class Screen {
   // Presents now, on the display thread, and reads the window's picture back.
   ShownPicture present_and_read();
 
+  // Whether someone other than the program destroyed the window; the program then
+  // ends as if it had been closed. Safe to read from any thread.
+  bool window_lost() const;
+
   // How many presents have begun and how many are done, and when the last was done
   // (steady clock, in nanoseconds): for tools that time what is shown. Safe to read
   // from any thread.

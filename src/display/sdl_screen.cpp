@@ -2,6 +2,8 @@
 // display thread; the program's thread only starts it, asks it for tasks and stops it.
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +18,7 @@
 #include "display/layout.hpp"
 #include "display/screen.hpp"
 #include "display/window_icon.hpp"
+#include "display/x11_faults.hpp"
 
 namespace talvo {
 namespace {
@@ -123,6 +126,7 @@ struct Screen::Parts {
 
   // The display thread's own.
   SDL_Window* window = nullptr;
+  void* x11_display = nullptr;     // Xlib's, when SDL draws through X11
   SteadyClock::duration period{};  // set before the opening is told
   PictureScaler scaler;
   SDL_Surface* cleared_surface = nullptr;
@@ -167,6 +171,7 @@ struct Screen::Parts {
       reason = "no display is reachable (SDL fell back to its " + std::string(driver) + " driver)";
       return false;
     }
+    if (driver == "x11") x11::take_over_error_handling();
     SDL_DisplayMode desktop{};
     if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
       return fail("cannot read the desktop's size");
@@ -179,7 +184,31 @@ struct Screen::Parts {
     SDL_RaiseWindow(window);
     if (kind == ScreenKind::full_screen) SDL_ShowCursor(SDL_DISABLE);
     period = refresh_period(window);
-    return true;
+    return requests_accepted();
+  }
+
+  // A refused request is only heard of later; the server is waited for here so that a
+  // window it would not make fails the opening.
+  bool requests_accepted() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+      return true;
+    }
+    x11_display = info.info.x11.display;
+    x11::sync(x11_display);
+    reason = x11::take_refusal();
+    if (x11::window_gone()) reason = "the window was destroyed as it opened";
+    return reason.empty();
+  }
+
+  // Refusals after the opening change nothing here, but someone meddles with the
+  // window or the server: worth a word.
+  static void report_refusals() {
+    const std::string refusal = x11::take_refusal();
+    if (refusal.empty()) return;
+    const std::string line = "talvo: " + refusal + "\n";
+    [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
   }
 
   // Borderless at the desktop's size rather than full-screen: without a window
@@ -206,8 +235,11 @@ struct Screen::Parts {
     return false;
   }
 
+  // SDL puts Xlib's own handlers back before its last word with the server, so the
+  // refusals of destroying a window already gone are waited for first.
   void close_window() {
     if (window != nullptr) SDL_DestroyWindow(window);
+    if (x11_display != nullptr) x11::sync(x11_display);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     // SDL keeps some state of its own (hints, its bus connection) until it is told
     // to quit, which is right once nothing else of it is in use.
@@ -226,8 +258,9 @@ struct Screen::Parts {
         continue;
       }
       lock.unlock();
-      present();
+      if (!x11::window_gone()) present();
       pump_events();
+      report_refusals();
       next = std::max(next + period, SteadyClock::now());
       lock.lock();
       wake.wait_until(lock, next, [this] { return stopping || task != nullptr; });
@@ -332,6 +365,8 @@ ShownPicture Screen::present_and_read() {
   parts_->run_task([&] { picture = parts_->read_back(); });
   return picture;
 }
+
+bool Screen::window_lost() const { return x11::window_gone(); }
 
 std::uint64_t Screen::presents_begun() const {
   return parts_->presents_begun.load(std::memory_order_seq_cst);

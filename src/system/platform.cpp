@@ -83,7 +83,10 @@ void Platform::rest() {
 
 void Platform::pump() {
   if (signals_.end_requested()) end();
-  if (screen_ && window_events_.take(keyboard_) == WindowRequest::close) end();
+  if (screen_ &&
+      (window_events_.take(keyboard_) == WindowRequest::close || screen_->window_lost())) {
+    end();
+  }
 }
 
 KeyString Platform::read_input_key() {

@@ -1,6 +1,6 @@
 // The program against an outside that misbehaves: standard streams closed or
-// unwritable, a window system that hangs, signals at the error prompt, end signals
-// that the caller ignores.
+// unwritable, a window system that hangs, a window closed or destroyed from outside,
+// signals at the error prompt, end signals that the caller ignores.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -189,6 +189,54 @@ INSTANTIATE_TEST_SUITE_P(EndSignals, HeldUp, testing::Values(SIGINT, SIGTERM, SI
                          [](const testing::TestParamInfo<int>& param) {
                            return std::string(sigabbrev_np(param.param));
                          });
+
+enum class WindowFate { asked_to_close, destroyed, server_crashed };
+
+struct WindowCase {
+  const char* name;
+  WindowFate fate;
+  const char* ending;
+  bool says_why;
+};
+
+class WindowGoes : public testing::TestWithParam<WindowCase> {};
+
+// The close button and a window destroyed by someone else end it as a key does; a
+// server that goes away ends it with a word on standard error.
+TEST_P(WindowGoes, EndsItAsTheCloseButtonDoesOrWithAWord) {
+  TalvoSession session;
+  ASSERT_TRUE(session.picture_appears());
+  switch (GetParam().fate) {
+    case WindowFate::asked_to_close:
+      session.screen().ask_to_close("talvo");
+      break;
+    case WindowFate::destroyed:
+      session.screen().destroy("talvo");
+      break;
+    case WindowFate::server_crashed:
+      session.screen().crash();
+      break;
+  }
+  EXPECT_EQ(session.end(5s), GetParam().ending);
+  const std::string error = session.standard_error();
+  if (GetParam().says_why) {
+    EXPECT_TRUE(is_one_line_of_talvo(error)) << error;
+  } else {
+    EXPECT_EQ(error, "");
+  }
+  if (GetParam().fate != WindowFate::server_crashed) {
+    EXPECT_FALSE(session.screen().shows_window("talvo"));
+  }
+  EXPECT_TRUE(same_settings(session.terminal().settings(), session.terminal().first_settings()));
+  EXPECT_EQ(session.terminal().take_output(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, WindowGoes,
+    testing::Values(WindowCase{"CloseButton", WindowFate::asked_to_close, "exit 0", false},
+                    WindowCase{"DestroyedBySomeoneElse", WindowFate::destroyed, "exit 0", false},
+                    WindowCase{"ServerCrashed", WindowFate::server_crashed, "exit 1", true}),
+    [](const testing::TestParamInfo<WindowCase>& param) { return param.param.name; });
 
 struct PromptCase {
   const char* name;

@@ -1,5 +1,6 @@
 #include "virtual_screen.hpp"
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <poll.h>
@@ -60,17 +61,46 @@ VirtualScreen::VirtualScreen(int width, int height)
     : server_(start_server(width, height)),
       tool_environment_{display_variable(), path_variable()} {}
 
-bool VirtualScreen::shows_window(const std::string& title) const {
+std::string VirtualScreen::find_window(const std::string& title) const {
   const CommandResult found = run_command(
       {"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, tool_environment_, 10s);
-  return WIFEXITED(found.status) && WEXITSTATUS(found.status) == 0 && !found.output.empty();
+  if (!WIFEXITED(found.status) || WEXITSTATUS(found.status) != 0) return {};
+  return found.output.substr(0, found.output.find('\n'));
 }
 
-void VirtualScreen::press(const std::string& keys) const {
-  const CommandResult typed = run_command({"xdotool", "key", keys}, tool_environment_, 10s);
-  if (!WIFEXITED(typed.status) || WEXITSTATUS(typed.status) != 0) {
-    throw std::runtime_error("xdotool could not type " + keys);
+bool VirtualScreen::shows_window(const std::string& title) const {
+  return !find_window(title).empty();
+}
+
+void VirtualScreen::run_xdotool(const std::vector<std::string>& arguments) const {
+  std::vector<std::string> command{"xdotool"};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  const CommandResult done = run_command(command, tool_environment_, 10s);
+  if (!WIFEXITED(done.status) || WEXITSTATUS(done.status) != 0) {
+    throw std::runtime_error("xdotool failed: " + arguments.front());
   }
+}
+
+void VirtualScreen::press(const std::string& keys) const { run_xdotool({"key", keys}); }
+
+void VirtualScreen::destroy(const std::string& title) const {
+  run_xdotool({"windowclose", find_window(title)});
+}
+
+// The client message of the window manager's protocol, which xdotool cannot send.
+void VirtualScreen::ask_to_close(const std::string& title) const {
+  const Window window = std::stoul(find_window(title));
+  Display* display = XOpenDisplay(server_.display.c_str());
+  if (display == nullptr) throw std::runtime_error("cannot reach the X server");
+  XEvent message{};
+  message.xclient.type = ClientMessage;
+  message.xclient.window = window;
+  message.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  message.xclient.format = 32;
+  message.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  message.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &message);
+  XCloseDisplay(display);  // sends it
 }
 
 Picture VirtualScreen::screenshot() const {

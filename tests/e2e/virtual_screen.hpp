@@ -31,6 +31,13 @@ class VirtualScreen {
   // Stops the server as a hung one is stopped, and lets it go on again.
   void pause() const { server_.process.send_signal(SIGSTOP); }
   void resume() const { server_.process.send_signal(SIGCONT); }
+  // Ends the server at once, as a crashing one ends.
+  void crash() const { server_.process.send_signal(SIGKILL); }
+
+  // What a window manager's close button does: asks the window to close itself.
+  void ask_to_close(const std::string& title) const;
+  // Destroys the window behind its owner's back.
+  void destroy(const std::string& title) const;
 
  private:
   struct Server {
@@ -38,6 +45,9 @@ class VirtualScreen {
     std::string display;
   };
   static Server start_server(int width, int height);
+  // The id of the mapped window with exactly that title, as xdotool writes it, or empty.
+  std::string find_window(const std::string& title) const;
+  void run_xdotool(const std::vector<std::string>& arguments) const;
 
   Server server_;
   std::vector<std::string> tool_environment_;
