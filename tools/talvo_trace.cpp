@@ -16,6 +16,7 @@
 #include "figure/orbit.hpp"
 #include "figure/run_time_error.hpp"
 #include "figure/time_of_day.hpp"
+#include "system/command_line_conventions.hpp"
 #include "system/command_line_options.hpp"
 
 namespace talvo {
@@ -74,10 +75,21 @@ int trace(const TraceOptions& options, Arith& m) {
   return 0;
 }
 
-// Parses the command line; exits with status 2 after a one-line error and the usage.
+constexpr const char* trace_after_options = R"(
+Environment:
+  NO87  make soft the default backend
+
+Exit status:
+  0  the figures were printed
+  1  a figure raised a run-time error, named on standard error
+  2  a command line that was not understood)";
+
+// Parses the command line; exits after answering --help or --version, or after
+// refusing what it does not understand (status 2).
 TraceOptions parse_options(int argc, char** argv) {
   TraceOptions options;
   CLI::App app{"Prints the figures talvo draws for a start-up clock reading.", "talvo-trace"};
+  follow_conventions(app, "talvo-trace [OPTION]...", "talvo-trace (talvo)", trace_after_options);
   std::optional<std::string> arith;
   std::optional<TimeOfDay> time;
   app.add_option("--arith", arith, "arithmetic backend: x87 or soft")
@@ -87,20 +99,11 @@ TraceOptions parse_options(int argc, char** argv) {
   app.add_option("--points", options.points, "points per figure (default 9)")->check(at_least(0));
   app.add_option("--every", options.every, "print every K-th point, and the last (default 1)")
       ->check(at_least(1));
-  const auto fail = [&](const std::string& message) {
-    fmt::print(stderr, "talvo-trace: {}\n{}", message, app.help());
-    std::exit(2);
-  };
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    fmt::print("{}", app.help());
-    std::exit(0);
-  } catch (const CLI::ParseError& error) {
-    fail(error.what());
-  }
+  if (const std::optional<int> status = parse_conventionally(app, argc, argv)) std::exit(*status);
   options.time = time.value_or(local_time_now());
-  if (arith == "x87" && !x87_available) fail("--arith x87: this machine has no x87 unit");
+  if (arith == "x87" && !x87_available) {
+    std::exit(refuse("talvo-trace", "--arith x87: this machine has no x87 unit"));
+  }
   if (arith) options.arith = *arith == "x87" ? ArithKind::x87 : ArithKind::soft;
   return options;
 }

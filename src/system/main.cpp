@@ -13,6 +13,17 @@
 #include "system/standard_streams.hpp"
 #include "system/startup.hpp"
 
+namespace {
+
+// A launcher's /dev/null is no keyboard: with --window-keys the keys come from the
+// window, as if standard input were the terminal.
+talvo::Terminals keys_from(talvo::Terminals terminals, const talvo::ProgramOptions& options) {
+  if (options.window_keys) terminals.input = true;
+  return terminals;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace talvo;
   open_closed_standard_descriptors();
@@ -20,7 +31,7 @@ int main(int argc, char** argv) {
   if (command_line.exit_status) return *command_line.exit_status;
   try {
     SignalWatch signals;
-    const Terminals terminals = Terminals::of_this_process();
+    const Terminals terminals = keys_from(Terminals::of_this_process(), command_line.options);
     const No87Request no87 = no87_request(std::getenv("NO87"));
     write_standard_output(no87.notice);
     // Never returns: the services end the program, normally or with an error report.

@@ -17,16 +17,19 @@ struct ProgramOptions {
   std::optional<std::uint64_t> pace;
   // A resizable desktop window instead of the whole screen.
   bool window = false;
+  // Keys from the window even when standard input is not a terminal: launchers give
+  // the program /dev/null.
+  bool window_keys = false;
 };
 
 // The options to run with, or the exit status once the command line has been
 // answered (--help, --version on standard output) or refused (one line on standard
-// error, status 2).
+// error and a line pointing to --help, status 2).
 struct CommandLine {
   ProgramOptions options;
   std::optional<int> exit_status;
 };
 
-CommandLine read_command_line(int argc, char** argv);
+CommandLine read_command_line(int argc, const char* const* argv);
 
 }  // namespace talvo

@@ -84,6 +84,7 @@ class Running {
   }
 
   void send(int signal) const { program_.send_signal(signal); }
+  bool ends_within(Milliseconds wait) { return program_.wait_for_exit(wait).has_value(); }
 
   // Waits for the end, for ten seconds at most: a program that hangs is killed.
   Outcome finish() {
@@ -142,8 +143,7 @@ TEST(Program, WithoutAScreenReportsIllegalFunctionCallAndFails) {
   };
   const Case cases[] = {
       {"plain", Start(), no_screen_report},
-      {"arguments passed over", Start().with_arguments({"figure", "-x", "--fast"}),
-       no_screen_report},
+      {"keys from the window", Start().with_arguments({"--window-keys"}), no_screen_report},
       {"a time to replay, paced, in a window",
        Start().with_arguments({"--time", "12:34:56.78", "--pace", "10", "--window"}),
        no_screen_report},
@@ -163,20 +163,45 @@ TEST(Program, WithoutAScreenReportsIllegalFunctionCallAndFails) {
 TEST(Program, AnswersHelpAndVersion) {
   const Outcome help = run(Start().with_arguments({"--help"}));
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
+  EXPECT_TRUE(help.out.starts_with("Usage: talvo [OPTION]...\n")) << help.out;
+  std::size_t at = 0;
+  for (const char* part :
+       {"--version", "--window-keys", "Keys:", "Standard input:", "Exit status:"}) {
+    at = help.out.find(part, at);
+    EXPECT_NE(at, std::string::npos) << "in this order: " << part << "\n" << help.out;
+  }
   const Outcome version = run(Start().with_arguments({"--version"}));
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, TALVO_VERSION "\n");
+  EXPECT_EQ(version.out, "talvo " TALVO_VERSION
+                         "\nCopyright (c) 2026 The talvo developers. MIT License: free to use, "
+                         "change and share; no warranty.\n");
   EXPECT_EQ(help.err + version.err, "");
 }
 
-TEST(Program, RefusesABadTimeBeforeAnyScreenWithOneLine) {
-  for (const char* time : {"25:00:00.00", "12:60", "abc"}) {
-    const Outcome outcome = run(Start().with_arguments({"--time", time}));
-    EXPECT_EQ(outcome.status, 2) << time;
-    EXPECT_EQ(outcome.out, "") << time;
-    EXPECT_EQ(lines_in(outcome.err), 1U) << time << ": " << outcome.err;
-    EXPECT_TRUE(outcome.err.starts_with("talvo: --time")) << time << ": " << outcome.err;
+// Refused on standard error before any screen is looked for: no error report.
+TEST(Program, RefusesWhatItDoesNotUnderstandWithTwoLines) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unrecognized option '--bogus'"},
+      {{"-x"}, "unrecognized option '-x'"},
+      {{"--window-keys", "figure"}, "extra operand 'figure'"},
+      {{"--time", "25:00:00.00"}, "--time: takes a time of day HH:MM:SS.hh"},
+      {{"--time", "12:60"}, "--time: takes a time of day"},
+      {{"--time", "abc"}, "--time: takes a time of day"},
+      {{"--pace", "0"}, "--pace: takes a whole number of at least 1, not 0"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = run(Start().with_arguments(c.arguments));
+    const std::string what = c.arguments.front();
+    EXPECT_EQ(outcome.status, 2) << what;
+    EXPECT_EQ(outcome.out, "") << what;
+    EXPECT_TRUE(outcome.err.starts_with(std::string("talvo: ") + c.reason)) << outcome.err;
+    EXPECT_TRUE(outcome.err.ends_with("\nTry 'talvo --help' for more information.\n"))
+        << outcome.err;
+    EXPECT_EQ(lines_in(outcome.err), 2U) << outcome.err;
   }
 }
 
@@ -200,6 +225,16 @@ TEST(Program, EndsAtTheFirstByteOrTheEndOfStandardInput) {
     EXPECT_EQ(outcome.status, 0) << c.name;
     EXPECT_EQ(outcome.err, "") << c.name;
   }
+}
+
+// A launcher's /dev/null: with --window-keys its end is no key.
+TEST(Program, TakesKeysFromTheWindowWhateverStandardInputIs) {
+  Running program(Start().with_environment({unseen_screen}).with_arguments({"--window-keys"}));
+  EXPECT_FALSE(program.ends_within(500ms)) << "ended at the end of its standard input";
+  program.send(SIGTERM);
+  const Outcome outcome = program.finish();
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out + outcome.err, "");
 }
 
 TEST(Program, AnOutputThatCannotBeWrittenIsNoCrash) {

@@ -96,18 +96,23 @@ TEST(Trace, SelectsFiguresAndPoints) {
   }
 }
 
-TEST(Trace, RejectsBadArgumentsWithOneLineAndTheUsage) {
+TEST(Trace, RefusesBadArgumentsWithTheReasonAndAPointerToHelp) {
   for (const char* arguments :
        {"--arith vax", "--time 24:00:00.00", "--time 12:60:00", "--time noon", "--every 0",
         "--points -1", "--figures x", "--bogus"}) {
     const TraceRun run = trace(arguments);
     EXPECT_EQ(run.status, 2) << arguments;
     EXPECT_TRUE(run.out.starts_with("talvo-trace: ")) << arguments << "\n" << run.out;
-    EXPECT_NE(run.out.find("Usage:"), std::string::npos) << arguments;
+    EXPECT_TRUE(run.out.ends_with("\nTry 'talvo-trace --help' for more information.\n")) << run.out;
   }
+  EXPECT_TRUE(trace("--bogus").out.starts_with("talvo-trace: unrecognized option '--bogus'\n"));
   const TraceRun help = trace("--help");
   EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: talvo-trace [OPTION]...\n")) << help.out;
   EXPECT_NE(help.out.find("--arith"), std::string::npos);
+  const TraceRun version = trace("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(version.out.starts_with("talvo-trace (talvo) " TALVO_VERSION "\n")) << version.out;
 }
 
 }  // namespace

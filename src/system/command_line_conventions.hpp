@@ -1,0 +1,83 @@
+#pragma once
+// How the program and its tools answer a command line, as users of a Linux program
+// expect: --help and --version on standard output with status 0; a command line
+// that is not understood refused on standard error with status 2, before anything
+// else is done.
+
+#include <fmt/format.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace talvo {
+
+inline constexpr int refused_status = 2;
+inline constexpr const char* licence_line =
+    "Copyright (c) 2026 The talvo developers. MIT License: free to use, change and share; "
+    "no warranty.";
+
+// The help in the usual order: the usage line, what the program does, the options,
+// then `after_options` (keys, input, environment, exit statuses).
+class ConventionalHelp : public CLI::Formatter {
+ public:
+  explicit ConventionalHelp(std::string usage) : usage_(std::move(usage)) { column_width(26); }
+  std::string make_help(const CLI::App* app, std::string, CLI::AppFormatMode) const override {
+    return fmt::format("Usage: {}\n{}\n{}{}\n", usage_, app->get_description(),
+                       make_groups(app, CLI::AppFormatMode::Normal), make_footer(app));
+  }
+
+ private:
+  std::string usage_;
+};
+
+// Gives `app` --help and --version with the layout and texts above. `version_name`
+// is what --version names before the number: talvo, or a tool and its package.
+inline void follow_conventions(CLI::App& app, const std::string& usage,
+                               const std::string& version_name, const std::string& after_options) {
+  app.formatter(std::make_shared<ConventionalHelp>(usage));
+  app.set_help_flag("--help", "Show this help and exit");
+  app.set_version_flag("--version",
+                       fmt::format("{} {}\n{}", version_name, TALVO_VERSION, licence_line));
+  app.get_option("--version")->description("Show the version and the licence and exit");
+  app.footer(after_options);
+  // Left over arguments are refused by name below rather than by CLI11's wording.
+  app.allow_extras();
+}
+
+// Through C's streams, which report a closed or full stream and never throw: such a
+// stream is no fault of the program's.
+inline void write_text(std::FILE* stream, const std::string& text) {
+  std::fputs(text.c_str(), stream);
+}
+
+// The two lines of a refusal, on standard error; gives the status to exit with.
+inline int refuse(const std::string& program, const std::string& reason) {
+  write_text(stderr, fmt::format("{}: {}\nTry '{} --help' for more information.\n", program, reason,
+                                 program));
+  return refused_status;
+}
+
+// Parses the command line. Gives the exit status when it was answered (--help,
+// --version) or refused, and nothing when the program is to run.
+inline std::optional<int> parse_conventionally(CLI::App& app, int argc, const char* const* argv) {
+  const std::string program = app.get_name();
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    write_text(stdout, app.help());
+    return 0;
+  } catch (const CLI::CallForVersion& version) {
+    write_text(stdout, fmt::format("{}\n", version.what()));
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    return refuse(program, error.what());
+  }
+  if (app.remaining().empty()) return std::nullopt;
+  const std::string first = app.remaining().front();
+  return refuse(program, first.starts_with('-') ? fmt::format("unrecognized option '{}'", first)
+                                                : fmt::format("extra operand '{}'", first));
+}
+
+}  // namespace talvo
