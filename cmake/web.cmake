@@ -11,6 +11,9 @@ if(NOT TALVO_HAVE_BIT_CAST)
   add_compile_options(-include ${CMAKE_CURRENT_LIST_DIR}/web/bit_cast.hpp)
 endif()
 
+# The point loop joins truth values with & on purpose, so that it does not branch.
+add_compile_options(-Wno-bitwise-instead-of-logical)
+
 # The sysroot has no fmt or CLI11, so their headers come from the build host,
 # header-only, through a folder that holds only them: the host's other headers
 # must not shadow the sysroot's.

@@ -1,0 +1,24 @@
+// The page's program: the address's options, then the driver on the page's services
+// until they end it. Software arithmetic, as long double here is not the x87 format.
+
+#include <string_view>
+#include <vector>
+
+#include "figure/arith/arith.hpp"
+#include "figure/driver.hpp"
+#include "web/page_options.hpp"
+#include "web/web_services.hpp"
+
+int main(int argc, char** argv) {
+  using namespace talvo;
+  const std::vector<std::string_view> parameters(argv + 1, argv + argc);
+  const PageRequest request = read_page_options(parameters);
+  if (!request.refusal.empty()) Page::refuse(request.refusal);
+  // Never returns: the services end the program, normally or with an error report.
+  with_arith(choose_arith(false), [&](auto& m) {
+    WebServices services(m, request.options);
+    ProgramState state;
+    RandomState random;
+    run_program(state, random, m, services);
+  });
+}

@@ -1,0 +1,145 @@
+// The one place where the program meets the browser: emscripten's calls, and the
+// page's own script (page_library.js) for the canvas, the keys and the turns.
+
+#include "web/page.hpp"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "system/error_report.hpp"
+#include "system/keyboard/keyboard_event.hpp"
+
+extern "C" {
+// In page_library.js. The two waits suspend the program (Asyncify) and resume it.
+bool talvo_page_open(int width, int height);
+void talvo_page_show(const std::uint32_t* rgba);
+int talvo_page_take_key();  // -1 when none waits
+void talvo_page_wait_for_frame();
+void talvo_page_let_browser_render();
+void talvo_page_end(const char* notice);
+}
+
+namespace talvo {
+namespace {
+
+// A look at the time costs some tens of nanoseconds and a reading a few, so it is
+// looked at once in a while.
+constexpr unsigned readings_between_looks = 64;
+// The share of each refresh that goes to computing; the rest is the browser's.
+constexpr double computing_share = 0.8;
+constexpr double shortest_refresh_ms = 4, longest_refresh_ms = 50;
+
+// Red, green, blue, alpha in memory, as a canvas's image data holds them.
+constexpr std::uint32_t canvas_pixel(Rgb colour) {
+  return 0xFF000000U | static_cast<std::uint32_t>(colour.blue) << 16 |
+         static_cast<std::uint32_t>(colour.green) << 8 | colour.red;
+}
+
+// As page_library.js packs it: the usage, then whether pressed, then the modifiers.
+KeyEvent key_event_of(int packed) {
+  const auto bits = static_cast<std::uint32_t>(packed);
+  return {static_cast<std::uint16_t>(bits & 0xFFFFU), (bits >> 16 & 1U) != 0,
+          Modifiers{static_cast<std::uint8_t>(bits >> 17)}};
+}
+
+std::timespec timespec_of(double ms) {
+  const double seconds = std::floor(ms / 1000);
+  return {static_cast<std::time_t>(seconds), static_cast<long>((ms - seconds * 1000) * 1'000'000)};
+}
+
+double wall_clock_ms() {
+  std::timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<double>(now.tv_sec) * 1000 + static_cast<double>(now.tv_nsec) / 1'000'000;
+}
+
+}  // namespace
+
+Page::Page(Frame& frame, const Palette& palette) : frame_(frame), palette_(palette) {
+  for (std::uint8_t number = 0; number <= max_attribute; ++number) {
+    canvas_colours_[number] = canvas_pixel(rgbi_colour(number));
+  }
+  wall_offset_ms_ = wall_clock_ms() - emscripten_get_now();
+  wall_time_ = timespec_of(wall_clock_ms());
+}
+
+void Page::open_screen() {
+  if (open_) return;
+  if (!talvo_page_open(frame_width, frame_height)) {
+    report_error(static_cast<std::int16_t>(RunTimeError::illegal_function_call),
+                 place::set_screen_mode);
+  }
+  open_ = true;
+  canvas_pixels_.resize(frame_pixels);
+  last_frame_ms_ = emscripten_get_now();
+  turn_ends_ms_ = last_frame_ms_ + refresh_ms_ * computing_share;
+}
+
+void Page::set_pace(std::uint64_t points_per_second) {
+  pacer_.emplace(points_per_second);
+  polls_until_rest_ = pacer_->batch();
+}
+
+void Page::end() { stop("talvo has ended. Reload the page to start it again."); }
+
+void Page::report_error(std::int16_t number, ErrorPlace where) {
+  const std::string report = error_report(number, where);
+  if (open_) console_.write(frame_, report);
+  stop("talvo stopped: " + report.substr(2, report.size() - 4) +
+       ". Reload the page to start it again.");
+}
+
+void Page::refuse(std::string_view reason) {
+  talvo_page_end(("talvo cannot start: " + std::string(reason)).c_str());
+  emscripten_force_exit(1);
+}
+
+void Page::look_at_time() {
+  readings_until_look_ = readings_between_looks;
+  const double now = emscripten_get_now();
+  wall_time_ = timespec_of(now + wall_offset_ms_);
+  if (open_ && now >= turn_ends_ms_) take_turn();
+}
+
+// Presents at the display's refresh, then lets the browser draw the page and take
+// events; the program's share of the next refresh begins when it is back.
+void Page::take_turn() {
+  talvo_page_wait_for_frame();
+  const double frame_ms = emscripten_get_now();
+  refresh_ms_ = std::clamp(0.9 * refresh_ms_ + 0.1 * (frame_ms - last_frame_ms_),
+                           shortest_refresh_ms, longest_refresh_ms);
+  last_frame_ms_ = frame_ms;
+  present();
+  for (int key; (key = talvo_page_take_key()) >= 0;) keyboard_.on_event(key_event_of(key));
+  talvo_page_let_browser_render();
+  turn_ends_ms_ = frame_ms + refresh_ms_ * computing_share;
+  wall_offset_ms_ = wall_clock_ms() - emscripten_get_now();
+}
+
+void Page::rest() {
+  if (!pacer_) {
+    polls_until_rest_ = unpaced;
+    return;
+  }
+  polls_until_rest_ = pacer_->batch();
+  const auto ns = [] { return static_cast<std::uint64_t>(emscripten_get_now() * 1'000'000); };
+  const std::uint64_t until = pacer_->after_batch(ns());
+  while (ns() < until && !keyboard_.has_waiting()) take_turn();
+}
+
+void Page::present() {
+  scaler_.scale(frame_, palette_, canvas_colours_,
+                {canvas_pixels_.data(), frame_width, frame_height, frame_width});
+  talvo_page_show(canvas_pixels_.data());
+}
+
+void Page::stop(std::string_view notice) {
+  if (open_) present();
+  talvo_page_end(std::string(notice).c_str());
+  emscripten_force_exit(0);
+}
+
+}  // namespace talvo

@@ -1,0 +1,93 @@
+#pragma once
+// Everything the program meets in the browser, apart from the clock's arithmetic: the
+// canvas, the keys, the time, the pace and the end. The program runs on the page's
+// own thread, so every few milliseconds it gives the browser its turn: once per
+// display refresh the picture is presented, the waiting keys are taken and the page
+// is left to itself for the rest of that refresh.
+
+#include <cstdint>
+#include <ctime>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "display/colours.hpp"
+#include "display/frame.hpp"
+#include "figure/run_time_error.hpp"
+#include "system/keyboard/key_string.hpp"
+#include "system/keyboard/keyboard.hpp"
+#include "system/pacer.hpp"
+#include "system/screen_console.hpp"
+
+namespace talvo {
+
+class Page {
+ public:
+  // Shows `frame` through `palette` once the screen is open; both must outlive it.
+  Page(Frame& frame, const Palette& palette);
+
+  // Makes the canvas ready and starts taking keys. Error 5 at the screen mode call
+  // when the page has no canvas to draw in.
+  void open_screen();
+
+  // Called at every clock reading; every so many readings it looks at the time, and
+  // once this refresh's share has been computed, gives the browser its turn.
+  void pump_if_due() {
+    if (--readings_until_look_ == 0) [[unlikely]]
+      look_at_time();
+  }
+
+  // The wall-clock time as of the last look, a few microseconds old at most.
+  std::timespec wall_time() const { return wall_time_; }
+
+  // From now on at most that many polls a second, one per point: after every batch
+  // the browser has its turns until the pace lets the next through or a key waits.
+  void set_pace(std::uint64_t points_per_second);
+
+  // The key string of the oldest waiting keystroke, or empty; returns at once, but
+  // for the pace.
+  KeyString poll_key() {
+    if (--polls_until_rest_ == 0) [[unlikely]]
+      rest();
+    return keyboard_.poll();
+  }
+
+  // Presents the last picture, says on the page that the program has ended and how
+  // to start it again, and stops. Never returns.
+  [[noreturn]] void end();
+
+  // Writes the report on the picture and on the page, then ends. Never returns.
+  [[noreturn]] void report_error(std::int16_t number, ErrorPlace where);
+
+  // Ends before the program starts, with `reason` on the page. Never returns.
+  [[noreturn]] static void refuse(std::string_view reason);
+
+ private:
+  static constexpr std::uint64_t unpaced = std::numeric_limits<std::uint64_t>::max();
+
+  void look_at_time();
+  void take_turn();
+  void rest();
+  void present();
+  [[noreturn]] void stop(std::string_view notice);
+
+  Frame& frame_;
+  const Palette& palette_;
+  bool open_ = false;
+  Keyboard keyboard_;
+  ScreenConsole console_;
+  PictureScaler scaler_;
+  ColourPixels canvas_colours_{};
+  std::vector<std::uint32_t> canvas_pixels_;
+  unsigned readings_until_look_ = 1;
+  double turn_ends_ms_ = 0;          // when this refresh's share of computing is over
+  double refresh_ms_ = 1000.0 / 60;  // the display's refresh period, as measured
+  double last_frame_ms_ = 0;
+  double wall_offset_ms_ = 0;  // wall-clock time less the page's monotonic time
+  std::timespec wall_time_{};
+  std::optional<Pacer> pacer_;
+  std::uint64_t polls_until_rest_ = unpaced;
+};
+
+}  // namespace talvo

@@ -1,0 +1,115 @@
+// The page's side of the program: the canvas, the keys and the turns given to the
+// browser. Linked into talvo.js with --js-library; page.cpp declares these calls.
+
+mergeInto(LibraryManager.library, {
+  $talvoPage: {
+    canvas: null,
+    context: null,
+    image: null,
+    keys: [],     // key events not yet taken, packed as talvo_page_take_key gives them
+    held: 0,      // the modifier keys held, as Modifiers bits, left and right apart
+    turns: null,  // a message channel: the browser's turn ends when its message comes
+
+    // The code of each physical key (KeyboardEvent.code) as its USB HID usage id.
+    usages: (function () {
+      const usages = {};
+      const run = (names, first) => names.forEach((name, i) => { usages[name] = first + i; });
+      run('ABCDEFGHIJKLMNOPQRSTUVWXYZ'.split('').map((letter) => 'Key' + letter), 0x04);
+      run('1234567890'.split('').map((digit) => 'Digit' + digit), 0x1e);
+      run(['Enter', 'Escape', 'Backspace', 'Tab', 'Space', 'Minus', 'Equal', 'BracketLeft',
+           'BracketRight', 'Backslash', 'IntlHash', 'Semicolon', 'Quote', 'Backquote', 'Comma',
+           'Period', 'Slash', 'CapsLock'], 0x28);
+      run(Array.from({length: 12}, (_, i) => 'F' + (i + 1)), 0x3a);
+      run(['PrintScreen', 'ScrollLock', 'Pause', 'Insert', 'Home', 'PageUp', 'Delete', 'End',
+           'PageDown', 'ArrowRight', 'ArrowLeft', 'ArrowDown', 'ArrowUp', 'NumLock',
+           'NumpadDivide', 'NumpadMultiply', 'NumpadSubtract', 'NumpadAdd', 'NumpadEnter'], 0x46);
+      run(['Numpad1', 'Numpad2', 'Numpad3', 'Numpad4', 'Numpad5', 'Numpad6', 'Numpad7',
+           'Numpad8', 'Numpad9', 'Numpad0', 'NumpadDecimal', 'IntlBackslash'], 0x59);
+      run(['ControlLeft', 'ShiftLeft', 'AltLeft', 'MetaLeft', 'ControlRight', 'ShiftRight',
+           'AltRight', 'MetaRight'], 0xe0);
+      return usages;
+    })(),
+
+    // Modifiers bits: shift 1 (left), 2 (right); ctrl 4, 8; alt 16, 32; locks 64, 128.
+    sides: {ShiftLeft: 1, ShiftRight: 2, ControlLeft: 4, ControlRight: 8, AltLeft: 16,
+            AltRight: 32},
+
+    // The held modifiers after the event. A modifier held down before the page had the
+    // focus counts as the left one.
+    modifiers: function (event, pressed) {
+      const side = talvoPage.sides[event.code] || 0;
+      talvoPage.held = pressed ? talvoPage.held | side : talvoPage.held & ~side;
+      let bits = 0;
+      [[event.shiftKey, 3], [event.ctrlKey, 12], [event.altKey, 48]].forEach(([down, both]) => {
+        if (down) bits |= talvoPage.held & both || both & 21;
+      });
+      if (event.getModifierState('CapsLock')) bits |= 64;
+      if (event.getModifierState('NumLock')) bits |= 128;
+      return bits;
+    },
+
+    onKey: function (event) {
+      const usage = talvoPage.usages[event.code];
+      if (usage === undefined) return;
+      event.preventDefault();
+      const pressed = event.type === 'keydown';
+      talvoPage.keys.push(usage | (pressed ? 1 << 16 : 0) | talvoPage.modifiers(event, pressed) << 17);
+    },
+
+    onBlur: function () { talvoPage.held = 0; },
+  },
+
+  talvo_page_open__deps: ['$talvoPage'],
+  talvo_page_open: function (width, height) {
+    const canvas = document.getElementById('picture');
+    const context = canvas && canvas.getContext('2d', {alpha: false});
+    if (!context) return false;
+    canvas.width = width;
+    canvas.height = height;
+    talvoPage.canvas = canvas;
+    talvoPage.context = context;
+    talvoPage.image = context.createImageData(width, height);
+    talvoPage.turns = new MessageChannel();
+    window.addEventListener('keydown', talvoPage.onKey);
+    window.addEventListener('keyup', talvoPage.onKey);
+    window.addEventListener('blur', talvoPage.onBlur);
+    window.focus();
+    return true;
+  },
+
+  talvo_page_show__deps: ['$talvoPage'],
+  talvo_page_show: function (rgba) {
+    const image = talvoPage.image;
+    image.data.set(HEAPU8.subarray(rgba, rgba + image.data.length));
+    talvoPage.context.putImageData(image, 0, 0);
+  },
+
+  talvo_page_take_key__deps: ['$talvoPage'],
+  talvo_page_take_key: function () {
+    return talvoPage.keys.length > 0 ? talvoPage.keys.shift() : -1;
+  },
+
+  talvo_page_wait_for_frame: function () {
+    return Asyncify.handleSleep((wakeUp) => requestAnimationFrame(() => wakeUp()));
+  },
+
+  talvo_page_let_browser_render__deps: ['$talvoPage'],
+  talvo_page_let_browser_render: function () {
+    return Asyncify.handleSleep((wakeUp) => {
+      talvoPage.turns.port1.onmessage = () => wakeUp();
+      talvoPage.turns.port2.postMessage(0);
+    });
+  },
+
+  // From here on the keys are the browser's again.
+  talvo_page_end__deps: ['$talvoPage'],
+  talvo_page_end: function (notice) {
+    window.removeEventListener('keydown', talvoPage.onKey);
+    window.removeEventListener('keyup', talvoPage.onKey);
+    const shown = document.getElementById('ended');
+    shown.textContent = UTF8ToString(notice);
+    shown.hidden = false;
+    document.body.dataset.endedAt = performance.now();
+    document.body.dataset.ended = 'true';
+  },
+});

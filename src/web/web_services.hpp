@@ -1,0 +1,78 @@
+#pragma once
+// The services the driver runs on in the browser: the display on the page's canvas,
+// the browser's local time of day, the page's keys and the page's end.
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <utility>
+
+#include "figure/clock_reading.hpp"
+#include "figure/real.hpp"
+#include "figure/run_time_error.hpp"
+#include "system/clock.hpp"
+#include "system/display_services.hpp"
+#include "system/keyboard/key_string.hpp"
+#include "system/program_options.hpp"
+#include "web/page.hpp"
+
+namespace talvo {
+
+// The clock's time source on the page: the time of the page's last look, in the
+// browser's time zone.
+class PageTime {
+ public:
+  explicit PageTime(const Page& page) : page_(&page) {}
+  std::timespec now() const { return page_->wall_time(); }
+  static std::tm local(std::time_t second) {
+    std::tm t{};
+    localtime_r(&second, &t);
+    return t;
+  }
+
+ private:
+  const Page* page_;
+};
+
+template <class Arith>
+class WebServices : public DisplayServices<Arith, WebServices<Arith>> {
+ public:
+  WebServices(Arith& m, const ProgramOptions& options)
+      : DisplayServices<Arith, WebServices>(m),
+        m_(m),
+        page_(this->display().frame(), this->display().palette()),
+        clock_(PageTime(page_)) {
+    if (options.replay_time) replayed_reading_ = clock_reading(*options.replay_time, m);
+    if (options.pace) page_.set_pace(*options.pace);
+  }
+  WebServices(const WebServices&) = delete;
+  WebServices& operator=(const WebServices&) = delete;
+
+  void set_screen_mode(std::int16_t mode) {
+    this->enter_screen_mode(mode);
+    page_.open_screen();
+  }
+
+  // Also gives the browser its turns: the driver reads the clock even when it polls
+  // no keys. A replayed reading stands in for the first, the one that seeds the figures.
+  Real seconds_since_midnight() {
+    page_.pump_if_due();
+    if (replayed_reading_) [[unlikely]]
+      return *std::exchange(replayed_reading_, std::nullopt);
+    return clock_.reading(m_);
+  }
+  KeyString poll_key() { return page_.poll_key(); }
+
+  [[noreturn]] void end_program() { page_.end(); }
+  [[noreturn]] void raise_error(RunTimeError error, ErrorPlace where) {
+    page_.report_error(static_cast<std::int16_t>(error), where);
+  }
+
+ private:
+  Arith& m_;
+  Page page_;
+  Clock<PageTime> clock_;
+  std::optional<Real> replayed_reading_;
+};
+
+}  // namespace talvo
