@@ -15,8 +15,7 @@ namespace {
 template <class Arith>
 FramePixels visited_pixels(TimeOfDay start, int figure, std::uint64_t points, Arith& m) {
   talvo::RandomState random;
-  talvo::seed_random(random, static_cast<double>(talvo::clock_reading(start.hour, start.minute,
-                                                                      start.second, 0, m)));
+  talvo::seed_random(random, static_cast<double>(talvo::clock_reading(start, m)));
   talvo::ProgramState s;
   for (int f = 0; f < figure; ++f) talvo::start_figure(s, random, m);
 

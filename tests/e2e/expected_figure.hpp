@@ -4,14 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "figure/time_of_day.hpp"
 #include "picture.hpp"
 #include "talvo_session.hpp"
 
 namespace e2e {
 
-struct TimeOfDay {
-  int hour, minute, second;
-};
+using talvo::TimeOfDay;
 
 // The frame pixels that the `figure`-th figure (1 for the first) visits in its first
 // `points` points, for a program started with the clock at `start`.
