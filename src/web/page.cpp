@@ -63,7 +63,7 @@ Page::Page(Frame& frame, const Palette& palette) : frame_(frame), palette_(palet
     canvas_colours_[number] = canvas_pixel(rgbi_colour(number));
   }
   wall_offset_ms_ = wall_clock_ms() - emscripten_get_now();
-  wall_time_ = timespec_of(wall_clock_ms());
+  tick(emscripten_get_now());
 }
 
 void Page::open_screen() {
@@ -100,8 +100,13 @@ void Page::refuse(std::string_view reason) {
 void Page::look_at_time() {
   readings_until_look_ = readings_between_looks;
   const double now = emscripten_get_now();
-  wall_time_ = timespec_of(now + wall_offset_ms_);
+  tick(now);
   if (open_ && now >= turn_ends_ms_) take_turn();
+}
+
+void Page::tick(double now_ms) {
+  const std::int32_t hundredths = day_.at(timespec_of(now_ms + wall_offset_ms_));
+  clock_word_.store(clock_tick::word(hundredths, ++ticks_), std::memory_order_relaxed);
 }
 
 // Presents at the display's refresh, then lets the browser draw the page and take

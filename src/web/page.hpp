@@ -5,8 +5,8 @@
 // display refresh the picture is presented, the waiting keys are taken and the page
 // is left to itself for the rest of that refresh.
 
+#include <atomic>
 #include <cstdint>
-#include <ctime>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -15,6 +15,7 @@
 #include "display/colours.hpp"
 #include "display/frame.hpp"
 #include "figure/run_time_error.hpp"
+#include "system/clock.hpp"
 #include "system/keyboard/key_string.hpp"
 #include "system/keyboard/keyboard.hpp"
 #include "system/pacer.hpp"
@@ -31,15 +32,17 @@ class Page {
   // when the page has no canvas to draw in.
   void open_screen();
 
-  // Called at every clock reading; every so many readings it looks at the time, and
-  // once this refresh's share has been computed, gives the browser its turn.
+  // Called at every clock reading; every so many readings it looks at the time and
+  // publishes it in the clock's word, and once this refresh's share has been
+  // computed, gives the browser its turn.
   void pump_if_due() {
     if (--readings_until_look_ == 0) [[unlikely]]
       look_at_time();
   }
 
-  // The wall-clock time as of the last look, a few microseconds old at most.
-  std::timespec wall_time() const { return wall_time_; }
+  // The browser's local time of day as of the last look, a few microseconds old at
+  // most, as a clock tick (see Clock). The page has no timer thread: it ticks itself.
+  const std::atomic<std::uint64_t>& clock_word() const { return clock_word_; }
 
   // From now on at most that many polls a second, one per point: after every batch
   // the browser has its turns until the pace lets the next through or a key waits.
@@ -67,6 +70,7 @@ class Page {
   static constexpr std::uint64_t unpaced = std::numeric_limits<std::uint64_t>::max();
 
   void look_at_time();
+  void tick(double now_ms);
   void take_turn();
   void rest();
   void present();
@@ -85,7 +89,9 @@ class Page {
   double refresh_ms_ = 1000.0 / 60;  // the display's refresh period, as measured
   double last_frame_ms_ = 0;
   double wall_offset_ms_ = 0;  // wall-clock time less the page's monotonic time
-  std::timespec wall_time_{};
+  DayHundredths<> day_;
+  std::uint32_t ticks_ = 0;
+  std::atomic<std::uint64_t> clock_word_{0};
   std::optional<Pacer> pacer_;
   std::uint64_t polls_until_rest_ = unpaced;
 };

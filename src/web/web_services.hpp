@@ -3,9 +3,7 @@
 // the browser's local time of day, the page's keys and the page's end.
 
 #include <cstdint>
-#include <ctime>
 #include <optional>
-#include <utility>
 
 #include "figure/clock_reading.hpp"
 #include "figure/real.hpp"
@@ -18,22 +16,6 @@
 
 namespace talvo {
 
-// The clock's time source on the page: the time of the page's last look, in the
-// browser's time zone.
-class PageTime {
- public:
-  explicit PageTime(const Page& page) : page_(&page) {}
-  std::timespec now() const { return page_->wall_time(); }
-  static std::tm local(std::time_t second) {
-    std::tm t{};
-    localtime_r(&second, &t);
-    return t;
-  }
-
- private:
-  const Page* page_;
-};
-
 template <class Arith>
 class WebServices : public DisplayServices<Arith, WebServices<Arith>> {
  public:
@@ -41,8 +23,7 @@ class WebServices : public DisplayServices<Arith, WebServices<Arith>> {
       : DisplayServices<Arith, WebServices>(m),
         m_(m),
         page_(this->display().frame(), this->display().palette()),
-        clock_(PageTime(page_)) {
-    if (options.replay_time) replayed_reading_ = clock_reading(*options.replay_time, m);
+        clock_(page_.clock_word(), replayed_reading(options, m)) {
     if (options.pace) page_.set_pace(*options.pace);
   }
   WebServices(const WebServices&) = delete;
@@ -53,13 +34,12 @@ class WebServices : public DisplayServices<Arith, WebServices<Arith>> {
     page_.open_screen();
   }
 
-  // Also gives the browser its turns: the driver reads the clock even when it polls
-  // no keys. A replayed reading stands in for the first, the one that seeds the figures.
+  // The page looks at the time, and gives the browser its turns, as the clock is
+  // read: the driver reads it even when it polls no keys. A replayed reading stands
+  // in for the first, the one that seeds the figures.
   Real seconds_since_midnight() {
     page_.pump_if_due();
-    if (replayed_reading_) [[unlikely]]
-      return *std::exchange(replayed_reading_, std::nullopt);
-    return clock_.reading(m_);
+    return clock_.reading(m_, [] {});
   }
   KeyString poll_key() { return page_.poll_key(); }
 
@@ -69,10 +49,14 @@ class WebServices : public DisplayServices<Arith, WebServices<Arith>> {
   }
 
  private:
+  static std::optional<Real> replayed_reading(const ProgramOptions& options, Arith& m) {
+    if (!options.replay_time) return std::nullopt;
+    return clock_reading(*options.replay_time, m);
+  }
+
   Arith& m_;
   Page page_;
-  Clock<PageTime> clock_;
-  std::optional<Real> replayed_reading_;
+  Clock clock_;
 };
 
 }  // namespace talvo
