@@ -22,6 +22,7 @@ class Frame {
 
   void clear() { pixels_.fill(0); }
   std::span<const std::uint8_t, frame_pixels> pixels() const { return pixels_; }
+  friend bool operator==(const Frame&, const Frame&) = default;
 
  private:
   static constexpr std::size_t index(int column, int row) {
@@ -42,6 +43,7 @@ class Palette {
   void reset() {
     for (std::uint8_t i = 0; i <= max_attribute; ++i) colours_[i] = i;
   }
+  friend bool operator==(const Palette&, const Palette&) = default;
 
  private:
   std::array<std::uint8_t, max_attribute + 1> colours_{};

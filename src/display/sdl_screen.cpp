@@ -129,6 +129,11 @@ struct Screen::Parts {
   void* x11_display = nullptr;     // Xlib's, when SDL draws through X11
   SteadyClock::duration period{};  // set before the opening is told
   PictureScaler scaler;
+  // What the window shows, copied as it was last presented, and whether the window
+  // needs it drawn again all the same (uncovered, or a new surface).
+  Frame on_screen_frame;
+  Palette on_screen_palette;
+  bool redraw_needed = true;
   SDL_Surface* cleared_surface = nullptr;
   int cleared_width = 0, cleared_height = 0;
 
@@ -180,6 +185,7 @@ struct Screen::Parts {
         kind == ScreenKind::full_screen ? full_screen_window(desktop) : desktop_window(desktop);
     if (window == nullptr) return fail("cannot open a window");
     give_icon(window);
+    SDL_AddEventWatch(note_exposure, this);
     if (SDL_GetWindowSurface(window) == nullptr) return fail("cannot draw in the window");
     SDL_RaiseWindow(window);
     if (kind == ScreenKind::full_screen) SDL_ShowCursor(SDL_DISABLE);
@@ -238,6 +244,7 @@ struct Screen::Parts {
   // SDL puts Xlib's own handlers back before its last word with the server, so the
   // refusals of destroying a window already gone are waited for first.
   void close_window() {
+    SDL_DelEventWatch(note_exposure, this);
     if (window != nullptr) SDL_DestroyWindow(window);
     if (x11_display != nullptr) x11::sync(x11_display);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -258,7 +265,7 @@ struct Screen::Parts {
         continue;
       }
       lock.unlock();
-      if (!x11::window_gone()) present();
+      present_what_changed();
       pump_events();
       report_refusals();
       next = std::max(next + period, SteadyClock::now());
@@ -277,6 +284,7 @@ struct Screen::Parts {
       cleared_surface = target;
       cleared_width = target->w;
       cleared_height = target->h;
+      redraw_needed = true;
     }
     return target;
   }
@@ -288,7 +296,7 @@ struct Screen::Parts {
     if (target->format->BytesPerPixel == sizeof(std::uint32_t)) {
       auto* origin = static_cast<std::uint8_t*>(target->pixels) + rect.y * target->pitch +
                      rect.x * static_cast<int>(sizeof(std::uint32_t));
-      scaler.scale(frame, palette, colour_pixels(target->format),
+      scaler.scale(on_screen_frame, on_screen_palette, colour_pixels(target->format),
                    {reinterpret_cast<std::uint32_t*>(origin), rect.width, rect.height,
                     target->pitch / static_cast<int>(sizeof(std::uint32_t))});
       return;
@@ -297,7 +305,7 @@ struct Screen::Parts {
                                             static_cast<std::size_t>(rect.height));
     ColourPixels argb_colours{};
     for (std::uint8_t n = 0; n <= max_attribute; ++n) argb_colours[n] = argb(rgbi_colour(n));
-    scaler.scale(frame, palette, argb_colours,
+    scaler.scale(on_screen_frame, on_screen_palette, argb_colours,
                  {argb_picture.data(), rect.width, rect.height, rect.width});
     auto* origin = static_cast<std::uint8_t*>(target->pixels) + rect.y * target->pitch +
                    rect.x * target->format->BytesPerPixel;
@@ -306,9 +314,34 @@ struct Screen::Parts {
                       origin, target->pitch);
   }
 
-  void present() {
+  // Called on the display thread as it takes the window's events.
+  static int note_exposure(void* parts, SDL_Event* event) {
+    if (event->type == SDL_WINDOWEVENT && (event->window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                           event->window.event == SDL_WINDOWEVENT_SHOWN)) {
+      static_cast<Parts*>(parts)->redraw_needed = true;
+    }
+    return 0;
+  }
+
+  // A still picture, as while the program waits on its input, costs one comparison
+  // per refresh and no present.
+  void present_what_changed() {
+    if (x11::window_gone()) return;
     SDL_Surface* target = surface();
     if (target == nullptr) return;
+    if (!redraw_needed && frame == on_screen_frame && palette == on_screen_palette) return;
+    present_on(target);
+  }
+
+  void present() {
+    if (SDL_Surface* target = surface()) present_on(target);
+  }
+
+  // Shown from the copy that the next refresh compares with.
+  void present_on(SDL_Surface* target) {
+    on_screen_frame = frame;
+    on_screen_palette = palette;
+    redraw_needed = false;
     presents_begun.fetch_add(1, std::memory_order_seq_cst);
     compose(target);
     SDL_UpdateWindowSurface(window);

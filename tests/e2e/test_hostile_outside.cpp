@@ -15,7 +15,10 @@
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -306,6 +309,32 @@ TEST(IgnoredByTheCaller, HangUpStaysIgnored) {
   EXPECT_EQ(session.standard_output(), "");
   EXPECT_EQ(session.standard_error(), "");
   EXPECT_FALSE(session.screen().shows_window("talvo"));
+}
+
+// The processor time a process has used so far, all its threads together.
+Milliseconds processor_time(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string line{std::istreambuf_iterator<char>(stat), {}};
+  std::istringstream fields(line.substr(line.rfind(')') + 2));  // after the name
+  std::string field;
+  for (int skipped = 3; skipped < 14; ++skipped) fields >> field;  // state .. cmajflt
+  long user_ticks = 0, system_ticks = 0;
+  fields >> user_ticks >> system_ticks;
+  return Milliseconds((user_ticks + system_ticks) * 1000 / sysconf(_SC_CLK_TCK));
+}
+
+// Blocked on a silent pipe, nothing new is drawn, so nothing is presented: neither the
+// program nor the server is busy. Presenting the still frame at every refresh was.
+TEST(StillPicture, WhileInputIsAwaitedCostsNextToNothing) {
+  TalvoSession session({.width = 1920, .height = 1080, .input = Input::silent_pipe});
+  ASSERT_TRUE(session.picture_appears());
+  const auto used = [&] {
+    return processor_time(session.talvo().pid()) + processor_time(session.screen().server_pid());
+  };
+  const Milliseconds before = used();
+  constexpr Milliseconds watched = 4s;
+  std::this_thread::sleep_for(watched);
+  EXPECT_LT(used() - before, watched * 3 / 100);  // 3% of one core
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ class VirtualScreen {
   // Stops the server as a hung one is stopped, and lets it go on again.
   void pause() const { server_.process.send_signal(SIGSTOP); }
   void resume() const { server_.process.send_signal(SIGCONT); }
+  pid_t server_pid() const { return server_.process.pid(); }
   // Ends the server at once, as a crashing one ends.
   void crash() const { server_.process.send_signal(SIGKILL); }
 
