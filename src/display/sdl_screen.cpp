@@ -275,12 +275,17 @@ struct Screen::Parts {
   }
 
   // The surface follows the window's size; the picture's place is worked out afresh
-  // each time, and the border cleared whenever the surface changes.
+  // each time, and the border cleared whenever the surface changes. Only the border:
+  // a fresh surface is new memory, slow to touch the first time, and the picture
+  // covers the rest anyway.
   SDL_Surface* surface() {
     SDL_Surface* target = SDL_GetWindowSurface(window);
     if (target == nullptr) return nullptr;
     if (target != cleared_surface || target->w != cleared_width || target->h != cleared_height) {
-      SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+      for (const ScreenRect& r : picture_border(target->w, target->h)) {
+        const SDL_Rect border{r.x, r.y, r.width, r.height};
+        SDL_FillRect(target, &border, SDL_MapRGB(target->format, 0, 0, 0));
+      }
       cleared_surface = target;
       cleared_width = target->w;
       cleared_height = target->h;

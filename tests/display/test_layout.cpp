@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "display/layout.hpp"
 
 namespace talvo {
@@ -22,6 +26,21 @@ TEST(Layout, LargestCentred4By3Rectangle) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(picture_rect(c.width, c.height), c.rect) << c.width << "x" << c.height;
+  }
+}
+
+// Every output pixel lies in exactly one of the picture and its border.
+TEST(Layout, TheBorderAndThePictureCoverTheOutputOnce) {
+  for (const auto& [width, height] : {std::pair{1920, 1080}, {1280, 1024}, {1001, 751}, {7, 3}}) {
+    std::vector<int> cover(static_cast<std::size_t>(width * height), 0);
+    const auto paint = [&](const ScreenRect& r) {
+      for (int y = r.y; y < r.y + r.height; ++y) {
+        for (int x = r.x; x < r.x + r.width; ++x) ++cover[static_cast<std::size_t>(y * width + x)];
+      }
+    };
+    paint(picture_rect(width, height));
+    for (const ScreenRect& r : picture_border(width, height)) paint(r);
+    EXPECT_EQ(std::count(cover.begin(), cover.end(), 1), width * height) << width << "x" << height;
   }
 }
 
