@@ -3,10 +3,13 @@ JOBS ?= $(shell nproc)
 
 .PHONY: run test build deb web format format-check deps-run deps-test deps-deb deps-web
 
-run: deps-run build
+# Only the program: the tests and their packages stay out of it.
+run: deps-run
+	cmake --preset release -DBUILD_TESTING=OFF
+	cmake --build --preset release -j $(JOBS) --target talvo
 	./build/release/src/system/talvo
 
-build:
+build: deps-test
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
