@@ -1,30 +1,51 @@
-// Nanoseconds per map step on each arithmetic backend, measured side by side in
-// alternating runs, with a hand-written x87 loop of the same expressions beside
-// them: the x87 backend should add nothing to it.
+// Nanoseconds per map step on each arithmetic backend, over several figures, measured
+// side by side: each figure's orbit is continued segment by segment on the software
+// backend, the x87 backend and a hand-written x87 loop of the same expressions (which
+// the x87 backend should not exceed), in turn. Per figure and as the median over the
+// figures: the software rate over the x87 rate, and how often the software step had
+// to evaluate an assignment exactly. The last line is `ratio R`, that median.
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "figure/arith/arith.hpp"
 #include "figure/orbit.hpp"
 #include "figure/program_state.hpp"
 #include "figure/random.hpp"
+#include "support/predecessor.hpp"
 
 namespace talvo {
 namespace {
 
-constexpr long steps = 2'000'000;
-constexpr int repetitions = 9;
+constexpr long segment_steps = 1'000'000;
+constexpr int segments = 7;
 
-// The figure the program starts with at the clock reading 12:34:56.78.
-ProgramState figure_start() {
-  RandomState random;
-  seed_random(random, 45296.78125);
+struct Figure {
+  const char* name;
+  std::uint32_t state;  // the figure's draw
+};
+
+// The extreme parameters, two orbits that spiral into the denormals, and the first
+// figures of the readings 12:34:56.78 and 0 with the generator's next draws.
+constexpr std::array<Figure, 9> figures = {{{"a = 1", 0xFFFFFF},
+                                            {"a = 1 - 2^-24", 0xFFFFFD},
+                                            {"a = 0.75", 0x000000},
+                                            {"a = 0.875", 0x800000},
+                                            {"12:34:56.78", 0x62A1C3},
+                                            {"its 2nd figure", 0x4A857A},
+                                            {"midnight", 0xC39EC3},
+                                            {"its 2nd figure", 0x5B8E7A},
+                                            {"its 3rd figure", 0x1B5B55}}};
+
+ProgramState figure_start(std::uint32_t state) {
+  RandomState random{testing::predecessor(state)};
   ProgramState s;
   SoftArith m;
   start_figure(s, random, m);
@@ -34,9 +55,9 @@ ProgramState figure_start() {
 template <class Step>
 double ns_per_step(ProgramState& s, Step step) {
   const auto start = std::chrono::steady_clock::now();
-  for (long i = 0; i < steps; ++i) step(s);
+  for (long i = 0; i < segment_steps; ++i) step(s);
   const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
-  return elapsed.count() / steps;
+  return elapsed.count() / segment_steps;
 }
 
 // The map step written out in long double, rounded to float at each assignment.
@@ -58,33 +79,56 @@ bool same_point(const ProgramState& p, const ProgramState& q) {
   return real_bits(p.x) == real_bits(q.x) && real_bits(p.y) == real_bits(q.y);
 }
 
+struct FigureTimes {
+  double soft_ns, x87_ns, hand_ns;
+  double exact_per_million;  // assignments the software step evaluated exactly
+};
+
+// Medians over the segments, or nothing if the backends part ways or fault.
+std::optional<FigureTimes> measure(const Figure& figure) {
+  SoftArith soft;
+  X87Arith x87;
+  std::array<ProgramState, 3> orbits;
+  orbits.fill(figure_start(figure.state));
+  std::array<std::vector<double>, 3> times;
+  for (int segment = 0; segment < segments; ++segment) {
+    times[0].push_back(ns_per_step(orbits[0], [&soft](ProgramState& s) { map_step(s, soft); }));
+    times[1].push_back(ns_per_step(orbits[1], [&x87](ProgramState& s) { map_step(s, x87); }));
+    times[2].push_back(ns_per_step(orbits[2], hand_written_step));
+  }
+  if (!same_point(orbits[0], orbits[1]) || !same_point(orbits[0], orbits[2]) ||
+      soft.take_faults() != 0 || x87.take_faults() != 0) {
+    return std::nullopt;
+  }
+  const double steps = double{segment_steps} * segments;
+  return FigureTimes{median(times[0]), median(times[1]), median(times[2]),
+                     static_cast<double>(soft.exact_assignments()) / steps * 1e6};
+}
+
 }  // namespace
 }  // namespace talvo
 
 int main() {
   using namespace talvo;
-  const ProgramState start = figure_start();
-  SoftArith soft;
-  X87Arith x87;
-  std::array<std::vector<double>, 3> times;
-  std::array<ProgramState, 3> ends;
-  for (int r = 0; r < repetitions; ++r) {
-    ends = {start, start, start};
-    times[0].push_back(ns_per_step(ends[0], [&soft](ProgramState& s) { map_step(s, soft); }));
-    times[1].push_back(ns_per_step(ends[1], [&x87](ProgramState& s) { map_step(s, x87); }));
-    times[2].push_back(ns_per_step(ends[2], hand_written_step));
+  fmt::print("map_step: ns per step, median of {} alternating segments of {} steps per figure\n",
+             segments, segment_steps);
+  fmt::print("{:<16} {:>8} {:>8} {:>8} {:>10} {:>10} {:>12}\n", "figure", "soft", "x87", "hand",
+             "soft/x87", "x87/hand", "exact per M");
+  std::vector<double> ratios, hand_ratios;
+  for (const Figure& figure : figures) {
+    const auto times = measure(figure);
+    if (!times) {
+      std::fprintf(stderr, "%s: the backends disagree or faulted\n", figure.name);
+      return 1;
+    }
+    ratios.push_back(times->x87_ns / times->soft_ns);
+    hand_ratios.push_back(times->x87_ns / times->hand_ns);
+    fmt::print("{:<16} {:8.2f} {:8.2f} {:8.2f} {:10.3f} {:10.3f} {:12.1f}\n", figure.name,
+               times->soft_ns, times->x87_ns, times->hand_ns, ratios.back(), hand_ratios.back(),
+               times->exact_per_million);
   }
-  if (!same_point(ends[0], ends[1]) || !same_point(ends[0], ends[2]) || soft.take_faults() != 0 ||
-      x87.take_faults() != 0) {
-    std::fputs("the backends disagree or faulted\n", stderr);
-    return 1;
-  }
-  const double soft_ns = median(times[0]), x87_ns = median(times[1]), hand_ns = median(times[2]);
-  fmt::print("map_step, {} steps from the figure start, median of {} alternating runs\n", steps,
-             repetitions);
-  fmt::print("  soft backend            {:6.2f} ns per step\n", soft_ns);
-  fmt::print("  x87 backend             {:6.2f} ns per step\n", x87_ns);
-  fmt::print("  hand-written x87 loop   {:6.2f} ns per step\n", hand_ns);
-  fmt::print("  soft rate / x87 rate    {:6.3f}\n", x87_ns / soft_ns);
-  fmt::print("  x87 backend / hand loop {:6.3f}\n", x87_ns / hand_ns);
+  fmt::print("median soft rate / x87 rate over {} figures: {:.3f}\n", figures.size(),
+             median(ratios));
+  fmt::print("median x87 backend / hand loop: {:.3f}\n", median(hand_ratios));
+  fmt::print("ratio {:.3f}\n", median(ratios));
 }
