@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "figure/arith/arith_model.hpp"
+#include "figure/arith/native.hpp"
 #include "figure/colouring.hpp"
 #include "figure/orbit.hpp"
 #include "figure/program_state.hpp"
@@ -59,15 +60,32 @@ void begin_figure(ProgramState& s, RandomState& random, Arith& m, Services& serv
   s.start_time = services.seconds_since_midnight();
 }
 
+// a + b < c and a < b in extended, natively where the backend allows it and that decides.
+template <class Arith>
+[[gnu::always_inline]] inline bool sum_less_than(Arith& m, Real a, Real b, Real c) {
+  if constexpr (Arith::native_stand_ins) {
+    if (const auto native = native::sum_less_than(a, b, c)) [[likely]]
+      return *native;
+  }
+  return m.less_than(m.load(a) + m.load(b), m.load(c));
+}
+template <class Arith>
+[[gnu::always_inline]] inline bool less_than(Arith& m, Real a, Real b) {
+  if constexpr (Arith::native_stand_ins) {
+    if (const auto native = native::less_than(a, b)) [[likely]]
+      return *native;
+  }
+  return m.less_than(m.load(a), m.load(b));
+}
+
 // Both readings are taken and both comparisons made on every pass. The limit is the
 // unrounded extended sum; a reading below 300 means the first minutes after midnight.
 template <class Arith, class Services>
 bool figure_time_is_up(const ProgramState& s, Arith& m, Services& services) {
   const Real r1 = services.seconds_since_midnight();
-  const bool e1 =
-      m.less_than(m.load(s.start_time) + m.load(driver_constant::figure_seconds), m.load(r1));
+  const bool e1 = sum_less_than(m, s.start_time, driver_constant::figure_seconds, r1);
   const Real r2 = services.seconds_since_midnight();
-  const bool e2 = m.less_than(m.load(r2), m.load(driver_constant::figure_seconds));
+  const bool e2 = less_than(m, r2, driver_constant::figure_seconds);
   return e1 || e2;
 }
 

@@ -71,4 +71,21 @@ constexpr double nearest_integer(double z) {
   return static_cast<std::int32_t>(low);
 }
 
+// a + b < c, the sum unrounded, where every value within the bound of the double sum
+// lies on the same side of c; NaNs are left to the exact comparison.
+[[gnu::always_inline]] inline std::optional<bool> sum_less_than(Real a, Real b, Real c) {
+  const double sum = double{a} + b;
+  const double error = std::fabs(sum) * error_bound;
+  if (sum + error < c) return true;
+  if (c <= sum - error) return false;
+  return std::nullopt;
+}
+
+// a < b, exact in single precision but for NaNs, whose loading may be a fault.
+[[gnu::always_inline]] inline std::optional<bool> less_than(Real a, Real b) {
+  if (std::isnan(a) || std::isnan(b)) [[unlikely]]
+    return std::nullopt;
+  return a < b;
+}
+
 }  // namespace talvo::native

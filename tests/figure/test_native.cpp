@@ -6,6 +6,7 @@
 #include <string>
 
 #include "figure/arith/arith.hpp"
+#include "figure/driver.hpp"
 #include "figure/orbit.hpp"
 
 namespace talvo {
@@ -123,6 +124,58 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{"y_overflows", largest, one, zero, minus_largest, one, zero, true,
                   fault_overflow}),
     [](const auto& test_case) { return test_case.param.name; });
+
+// The figure time test's comparisons: start + 300 < reading, and reading < 300.
+struct ComparisonCase {
+  Real a, b, c;  // a + b < c; a < c when b is absent
+  bool with_sum;
+  bool less;
+};
+
+void PrintTo(const ComparisonCase& c, std::ostream* out) {
+  *out << std::hexfloat << c.a << (c.with_sum ? " + " : "") << c.b << " < " << c.c;
+}
+
+class NativeComparison : public ::testing::TestWithParam<ComparisonCase> {};
+
+TEST_P(NativeComparison, GivesTheExactOutcomeAndFaults) {
+  const ComparisonCase& c = GetParam();
+  SoftArith native, exact;
+  const auto E = [&exact](Real v) { return exact.load(v); };
+  const bool natively =
+      c.with_sum ? sum_less_than(native, c.a, c.b, c.c) : less_than(native, c.a, c.c);
+  const bool exactly =
+      c.with_sum ? exact.less_than(E(c.a) + E(c.b), E(c.c)) : exact.less_than(E(c.a), E(c.c));
+  EXPECT_EQ(natively, c.less);
+  EXPECT_EQ(exactly, c.less);
+  EXPECT_EQ(native.take_faults(), exact.take_faults());
+}
+
+const Real quiet_nan = real_from_bits(0x7FC00000), signalling_nan = real_from_bits(0x7FA00000);
+const Real infinity = real_from_bits(0x7F800000);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NativeComparison,
+    ::testing::Values(
+        // The limit reached exactly is not passed; a hundredth later it is.
+        ComparisonCase{1000.0F, 300.0F, 1300.0F, true, false},
+        ComparisonCase{1000.0F, 300.0F, 1300.01F, true, true},
+        ComparisonCase{0.01F, 300.0F, 300.01F, true, true},
+        // Sums that double rounds to 300, and that extended keeps apart from it or not.
+        ComparisonCase{-0x1p-50F, 300.0F, 300.0F, true, true},
+        ComparisonCase{0x1p-50F, 300.0F, 300.0F, true, false},
+        ComparisonCase{-0x1p-149F, 300.0F, 300.0F, true, false},
+        // A sum of zero is not below -0, and is below the least denormal.
+        ComparisonCase{-300.0F, 300.0F, -0.0F, true, false},
+        ComparisonCase{-300.0F, 300.0F, 0x1p-149F, true, true},
+        ComparisonCase{1000.0F, 300.0F, infinity, true, true},
+        ComparisonCase{1000.0F, 300.0F, quiet_nan, true, false},
+        ComparisonCase{1000.0F, 300.0F, signalling_nan, true, false},
+        ComparisonCase{299.99F, 0.0F, 300.0F, false, true},
+        ComparisonCase{300.0F, 0.0F, 300.0F, false, false},
+        ComparisonCase{-0.0F, 0.0F, 0.0F, false, false},
+        ComparisonCase{quiet_nan, 0.0F, 300.0F, false, false},
+        ComparisonCase{signalling_nan, 0.0F, 300.0F, false, false}));
 
 }  // namespace
 }  // namespace talvo
