@@ -4,12 +4,14 @@
 // Failures come back as the run-time error for the caller to raise.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
 #include "display/frame.hpp"
 #include "display/world_window.hpp"
 #include "figure/arith/arith_model.hpp"
+#include "figure/arith/native.hpp"
 #include "figure/real.hpp"
 #include "figure/run_time_error.hpp"
 
@@ -60,6 +62,7 @@ class Display {
     window_.scale_x = scale(frame_width - 1, window_.x_min, window_.x_max);
     window_.scale_y = scale(frame_height - 1, window_.y_min, window_.y_max);
     window_.active = true;
+    if constexpr (Arith::native_stand_ins) axes_ = axis_positions();
     return std::nullopt;
   }
 
@@ -111,11 +114,58 @@ class Display {
   // Rounded to the nearest 32-bit integer, ties to even. Without a window the world
   // coordinates are the pixel position.
   Position position_of(Real x, Real y) {
-    if (!window_.active) return {m_.to_int32(m_.load(x)), m_.to_int32(m_.load(y))};
-    const auto column = (m_.load(x) - m_.load(window_.x_min)) * m_.load(window_.scale_x);
-    const auto row = (m_.load(window_.y_max) - m_.load(y)) * m_.load(window_.scale_y);
-    return {m_.to_int32(column), m_.to_int32(row)};
+    if constexpr (Arith::native_stand_ins) {
+      if (const auto position = native_position_of(x, y)) [[likely]]
+        return *position;
+    }
+    return exact_position_of(x, y);
   }
+
+  // The same in double, each coordinate two roundings from the exact value, where
+  // every value within their bound rounds to the same integer.
+  std::optional<Position> native_position_of(Real x, Real y) const {
+    double column = x, row = y;
+    if (window_.active) {
+      column = (column - window_.x_min) * window_.scale_x;
+      row = (window_.y_max - row) * window_.scale_y;
+    }
+    auto native_column = native::int32_near(column, std::fabs(column));
+    auto native_row = native::int32_near(row, std::fabs(row));
+    if (!native_column && std::fabs(x) < axes_.x_limit) native_column = axes_.column;
+    if (!native_row && std::fabs(y) < axes_.y_limit) native_row = axes_.row;
+    if (!native_column || !native_row) [[unlikely]]
+      return std::nullopt;
+    return Position{*native_column, *native_row};
+  }
+
+  Position exact_position_of(Real x, Real y) { return exact_position(m_, window_, x, y); }
+
+  static Position exact_position(Arith& m, const WorldWindow& window, Real x, Real y) {
+    if (!window.active) return {m.to_int32(m.load(x)), m.to_int32(m.load(y))};
+    const auto column = (m.load(x) - m.load(window.x_min)) * m.load(window.scale_x);
+    const auto row = (m.load(window.y_max) - m.load(y)) * m.load(window.scale_y);
+    return {m.to_int32(column), m.to_int32(row)};
+  }
+
+  // An x of magnitude below 2^-66 |x_min| leaves x - x_min rounded to -x_min in
+  // extended, so its column is that of x = 0; likewise the row of a small y. The
+  // program's window puts that column and row half-way between pixels (30 * 639/60 is
+  // 319.5), where double cannot decide, and an orbit closing in on the origin stays
+  // there: so they are found exactly once per window, unless that faults.
+  struct AxisPositions {
+    double x_limit = 0, y_limit = 0;
+    std::int32_t column = 0, row = 0;
+  };
+
+  AxisPositions axis_positions() const {
+    constexpr double below_half_an_extended_unit = 0x1p-66;
+    Arith scratch;  // whose faults are no point's
+    const Position zero = exact_position(scratch, window_, 0.0F, 0.0F);
+    if (scratch.take_faults() != 0) return {};
+    return {std::fabs(window_.x_min) * below_half_an_extended_unit,
+            std::fabs(window_.y_max) * below_half_an_extended_unit, zero.column, zero.row};
+  }
+
   // Two's complement, so that a far point may wrap onto the screen.
   static constexpr std::int16_t cut(std::int32_t position) {
     return static_cast<std::int16_t>(position);
@@ -126,6 +176,7 @@ class Display {
   Frame frame_;
   Palette palette_;
   WorldWindow window_;
+  AxisPositions axes_;
 };
 
 }  // namespace talvo
