@@ -97,7 +97,7 @@ void exact_map_step(ProgramState& s, Arith& m) {
 // precision does (a difference in the denormal range is exact in both). The products
 // of two Reals are exact in double, so b y + w is one rounding there, and F(x) four.
 template <class Arith>
-void native_map_step(ProgramState& s, Arith& m) {
+[[gnu::always_inline]] inline void native_map_step(ProgramState& s, Arith& m) {
   static_assert(native::rounds_once || sizeof(Arith) == 0,
                 "native operations must round once to their own type");
   using step::native_or_exact;
