@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <stdexcept>
 #include <utility>
 
@@ -15,11 +14,6 @@ namespace e2e {
 namespace {
 
 constexpr int display_fd_in_server = 3;
-
-std::string path_variable() {
-  const char* path = std::getenv("PATH");
-  return std::string("PATH=") + (path ? path : "/usr/bin:/bin");
-}
 
 // Xvfb writes the number of the display it took, then a newline, once it accepts clients.
 // The name is ":" and that number.

@@ -48,6 +48,9 @@ UniqueFd open_file(const std::filesystem::path& file, int flags);
 // The whole file, or nothing when it cannot be read.
 std::string read_file(const std::filesystem::path& file);
 
+// "PATH=..." as the test's own, so that a child finds the same helper programs.
+std::string path_variable();
+
 // A fresh directory under TMPDIR, removed with all it holds.
 class TemporaryDirectory {
  public:
