@@ -15,7 +15,8 @@
 extern "C" {
 // In page_library.js. The two waits suspend the program (Asyncify) and resume it.
 bool talvo_page_open(int width, int height);
-void talvo_page_show(const std::uint32_t* rgba);
+// `points`: how many the program has drawn, for whoever measures the page's rate.
+void talvo_page_show(const std::uint32_t* rgba, double points);
 int talvo_page_take_key();  // -1 when none waits
 void talvo_page_wait_for_frame();
 void talvo_page_let_browser_render();
@@ -138,7 +139,7 @@ void Page::rest() {
 void Page::present() {
   scaler_.scale(frame_, palette_, canvas_colours_,
                 {canvas_pixels_.data(), frame_width, frame_height, frame_width});
-  talvo_page_show(canvas_pixels_.data());
+  talvo_page_show(canvas_pixels_.data(), static_cast<double>(polls_));
 }
 
 void Page::stop(std::string_view notice) {

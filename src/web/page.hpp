@@ -51,6 +51,7 @@ class Page {
   // The key string of the oldest waiting keystroke, or empty; returns at once, but
   // for the pace.
   KeyString poll_key() {
+    ++polls_;
     if (--polls_until_rest_ == 0) [[unlikely]]
       rest();
     return keyboard_.poll();
@@ -94,6 +95,7 @@ class Page {
   std::atomic<std::uint64_t> clock_word_{0};
   std::optional<Pacer> pacer_;
   std::uint64_t polls_until_rest_ = unpaced;
+  std::uint64_t polls_ = 0;
 };
 
 }  // namespace talvo

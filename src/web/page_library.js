@@ -9,6 +9,7 @@ mergeInto(LibraryManager.library, {
     keys: [],     // key events not yet taken, packed as talvo_page_take_key gives them
     held: 0,      // the modifier keys held, as Modifiers bits, left and right apart
     turns: null,  // a message channel: the browser's turn ends when its message comes
+    shown: null,  // how many points the last present showed, and when
 
     // The code of each physical key (KeyboardEvent.code) as its USB HID usage id.
     usages: (function () {
@@ -70,6 +71,7 @@ mergeInto(LibraryManager.library, {
     talvoPage.context = context;
     talvoPage.image = context.createImageData(width, height);
     talvoPage.turns = new MessageChannel();
+    window.talvoPage = talvoPage;  // for a look from outside: the rate, the keys
     window.addEventListener('keydown', talvoPage.onKey);
     window.addEventListener('keyup', talvoPage.onKey);
     window.addEventListener('blur', talvoPage.onBlur);
@@ -78,7 +80,8 @@ mergeInto(LibraryManager.library, {
   },
 
   talvo_page_show__deps: ['$talvoPage'],
-  talvo_page_show: function (rgba) {
+  talvo_page_show: function (rgba, points) {
+    talvoPage.shown = {points, at: performance.now()};
     const image = talvoPage.image;
     image.data.set(HEAPU8.subarray(rgba, rgba + image.data.length));
     talvoPage.context.putImageData(image, 0, 0);

@@ -1,6 +1,7 @@
 // Opens the page in headless chromium against a static server of its own on
 // 127.0.0.1, and reports what a visitor would see: a screenshot of the drawing, how
-// long a key takes to end it, and whether the drawing then stands still.
+// long a key takes to end it, whether the drawing then stands still, and the rate
+// of points while it drew.
 //   node page_session.mjs SITE_DIR QUERY WIDTHxHEIGHT SETTLE_MS OUT_DIR
 // Writes OUT_DIR/drawing.png; prints "name value" lines.
 
@@ -119,7 +120,12 @@ const browser = new Browser();
 try {
   const url = `http://127.0.0.1:${server.address().port}/index.html?${query}`;
   const call = await openPage(browser, url);
+  await sleep(1000);
+  const shown = () => evaluate(call, '[talvoPage.shown.points, talvoPage.shown.at]');
+  const [firstPoints, firstAt] = await shown();
   await sleep(settleMs);
+  const [lastPoints, lastAt] = await shown();
+  console.log('points_per_s', Math.round((lastPoints - firstPoints) / ((lastAt - firstAt) / 1000)));
   writeFileSync(join(out, 'drawing.png'), await screenshot(call));
   console.log('ended_before_key', await evaluate(call, 'document.body.dataset.ended === "true"'));
   // When the page saw the key, taken before the page's own listener runs.

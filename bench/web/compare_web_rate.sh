@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The point loop's rate on the web, in the page in headless chromium and under
+# Node.js, against the native software backend, side by side in one run: the three
+# take turns, and their medians are compared.
+# usage: compare_web_rate.sh NATIVE_BENCH NODE WEB_BENCH_JS PAGE_SESSION SITE [ROUNDS]
+set -euo pipefail
+
+native=$1 node=$2 web=$3 page_session=$4 site=$5 rounds=${6:-3}
+seconds=2
+if [[ ! -x "$native" ]]; then
+  echo "no native bench at $native: build the release preset first" >&2
+  exit 1
+fi
+shots=$(mktemp -d)
+trap 'rm -rf "$shots"' EXIT
+
+rate() { awk '$1 == "points_per_s" { print $2 }'; }
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+
+native_rates=() node_rates=() page_rates=()
+for ((round = 0; round < rounds; ++round)); do
+  native_rates+=("$("$native" "$seconds" | rate)")
+  node_rates+=("$("$node" --no-experimental-fetch "$web" "$seconds" | rate)")
+  page_rates+=("$("$node" "$page_session" "$site" "time=12:34:56.78" 1024x768 $((seconds * 1000)) "$shots" | rate)")
+done
+native_median=$(printf '%s\n' "${native_rates[@]}" | median)
+node_median=$(printf '%s\n' "${node_rates[@]}" | median)
+page_median=$(printf '%s\n' "${page_rates[@]}" | median)
+echo "native_soft_points_per_s ${native_rates[*]} median $native_median"
+echo "node_points_per_s ${node_rates[*]} median $node_median"
+echo "page_points_per_s ${page_rates[*]} median $page_median"
+echo "node_ratio $(ratio "$node_median" "$native_median")"
+echo "page_ratio $(ratio "$page_median" "$native_median")"

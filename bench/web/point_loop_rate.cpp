@@ -1,0 +1,97 @@
+// The driver's point loop on services that any machine has, so that the web build's
+// rate can be set beside the native one: the display in memory, the clock ticked at
+// every 64th reading as the page ticks it, no key until the time is up, and software
+// arithmetic, the web's one backend. Prints "points_per_s N" and ends.
+//   point_loop_rate SECONDS
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "figure/arith/arith.hpp"
+#include "figure/clock_reading.hpp"
+#include "figure/driver.hpp"
+#include "system/clock.hpp"
+#include "system/display_services.hpp"
+#include "system/keyboard/key_string.hpp"
+
+namespace talvo::bench {
+namespace {
+
+double monotonic_s() {
+  std::timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+template <class Arith>
+class LoopServices : public DisplayServices<Arith, LoopServices<Arith>> {
+ public:
+  LoopServices(Arith& m, double seconds)
+      : DisplayServices<Arith, LoopServices>(m),
+        m_(m),
+        clock_(word_, clock_reading(TimeOfDay{12, 34, 56, 78}, m)),
+        seconds_(seconds) {
+    tick();
+  }
+
+  void set_screen_mode(std::int16_t mode) {
+    this->enter_screen_mode(mode);
+    start_s_ = monotonic_s();
+  }
+  Real seconds_since_midnight() {
+    if (--readings_until_look_ == 0) [[unlikely]]
+      look();
+    return clock_.reading(m_, [] {});
+  }
+  KeyString poll_key() {
+    ++points_;
+    return time_up_ ? KeyString(std::uint8_t{'q'}) : KeyString();
+  }
+  [[noreturn]] void end_program() {
+    std::printf("points_per_s %.0f\n", static_cast<double>(points_) / (monotonic_s() - start_s_));
+    std::exit(0);
+  }
+  [[noreturn]] void raise_error(RunTimeError error, ErrorPlace) {
+    std::fprintf(stderr, "point_loop_rate: run-time error %d\n", static_cast<int>(error));
+    std::exit(1);
+  }
+
+ private:
+  void look() {
+    readings_until_look_ = 64;
+    tick();
+    time_up_ = monotonic_s() - start_s_ >= seconds_;
+  }
+  void tick() {
+    std::timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    word_.store(clock_tick::word(day_.at(now), ++ticks_), std::memory_order_relaxed);
+  }
+
+  Arith& m_;
+  DayHundredths<> day_;
+  std::uint32_t ticks_ = 0;
+  std::atomic<std::uint64_t> word_{0};
+  Clock clock_;
+  double seconds_, start_s_ = 0;
+  unsigned readings_until_look_ = 64;
+  bool time_up_ = false;
+  std::uint64_t points_ = 0;
+};
+
+}  // namespace
+}  // namespace talvo::bench
+
+int main(int argc, char** argv) {
+  using namespace talvo;
+  const double seconds = argc > 1 ? std::stod(argv[1]) : 2.0;
+  with_arith(ArithKind::soft, [&](auto& m) {
+    bench::LoopServices services(m, seconds);
+    ProgramState state;
+    RandomState random;
+    run_program(state, random, m, services);
+  });
+}
