@@ -120,6 +120,9 @@ const browser = new Browser();
 try {
   const url = `http://127.0.0.1:${server.address().port}/index.html?${query}`;
   const call = await openPage(browser, url);
+  // The rate is taken from a second after the first present, once started up.
+  const presented = 'window.talvoPage && talvoPage.shown !== null';
+  for (let tries = 0; tries < 600 && !(await evaluate(call, presented)); ++tries) await sleep(50);
   await sleep(1000);
   const shown = () => evaluate(call, '[talvoPage.shown.points, talvoPage.shown.at]');
   const [firstPoints, firstAt] = await shown();
