@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "display/colours.hpp"
@@ -381,7 +382,12 @@ struct Screen::Parts {
 std::optional<Screen> Screen::open(ScreenKind kind, const Frame& frame, const Palette& palette,
                                    EventPump pump_events, std::string& reason) {
   auto parts = std::make_unique<Parts>(kind, frame, palette, std::move(pump_events));
-  parts->thread = std::thread([shared = parts.get()] { shared->run(); });
+  try {
+    parts->thread = std::thread([shared = parts.get()] { shared->run(); });
+  } catch (const std::system_error& failure) {
+    reason = std::string("cannot start the display thread: ") + failure.what();
+    return std::nullopt;
+  }
   std::unique_lock lock(parts->mutex);
   parts->wake.wait(lock, [&] { return parts->opening != Parts::Opening::pending; });
   if (parts->opening == Parts::Opening::failed) {

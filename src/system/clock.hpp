@@ -71,7 +71,8 @@ constexpr std::int32_t hundredths_of_day(std::uint64_t word) {
 // every 5 ms, until it is destroyed. It touches nothing but its word.
 class ClockTimer {
  public:
-  // Publishes the first tick before it returns.
+  // Publishes the first tick before it returns. Throws std::system_error when the
+  // thread cannot start.
   ClockTimer();
   // Stops the thread; returns within a few milliseconds.
   ~ClockTimer();

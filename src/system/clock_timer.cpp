@@ -1,4 +1,5 @@
 #include <chrono>
+#include <system_error>
 
 #include "system/clock.hpp"
 
@@ -21,7 +22,11 @@ long sleep_ns_after(const std::timespec& now) {
 
 ClockTimer::ClockTimer() {
   const std::timespec first = tick();
-  thread_ = std::thread([this, first] { run(first); });
+  try {
+    thread_ = std::thread([this, first] { run(first); });
+  } catch (const std::system_error& failure) {
+    throw std::system_error(failure.code(), "cannot start the clock's timer");
+  }
 }
 
 ClockTimer::~ClockTimer() {

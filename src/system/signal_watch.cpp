@@ -82,9 +82,9 @@ SignalWatch::SignalWatch() : watched_(end_signals_to_watch()) {
   }
   try {
     watcher_ = std::thread([this] { watch(); });
-  } catch (...) {
+  } catch (const std::system_error& failure) {
     restore();
-    throw;
+    throw std::system_error(failure.code(), "cannot watch signals");
   }
 }
 
