@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "system/address_space.hpp"
 #include "system/error_report.hpp"
 #include "system/window_events.hpp"
 
@@ -17,6 +18,18 @@ namespace {
 constexpr int input_wait_ms = 10;
 constexpr std::uint64_t pause_before_key_wait_ns = 200'000'000;
 constexpr int exit_after_error = 1;
+
+// Short of this much address space, the window system's libraries fail their own
+// allocations in ways that crash rather than report.
+constexpr std::uint64_t address_space_for_a_window = 64U << 20;
+
+bool room_for_a_window(std::string& reason) {
+  const std::optional<std::uint64_t> left = address_space_left();
+  if (!left || *left >= address_space_for_a_window) return true;
+  reason = fmt::format("the limit on address space leaves {} MiB, and a window needs {} MiB",
+                       *left >> 20, address_space_for_a_window >> 20);
+  return false;
+}
 
 std::uint64_t monotonic_ns() {
   timespec now{};
@@ -34,8 +47,10 @@ void Platform::open_screen(ScreenKind kind) {
   if (screen_) return;
   keep_signals_from_window_system();
   std::string reason;
-  screen_ = Screen::open(
-      kind, frame_, palette_, [this] { pump_window_events(window_events_); }, reason);
+  if (room_for_a_window(reason)) {
+    screen_ = Screen::open(
+        kind, frame_, palette_, [this] { pump_window_events(window_events_); }, reason);
+  }
   if (!screen_) {
     write_standard_error(fmt::format("talvo: cannot open the screen: {}\n", reason));
     report_error(static_cast<std::int16_t>(RunTimeError::illegal_function_call),

@@ -311,6 +311,50 @@ TEST(IgnoredByTheCaller, HangUpStaysIgnored) {
   EXPECT_FALSE(session.screen().shows_window("talvo"));
 }
 
+struct LimitCase {
+  const char* name;
+  int kilobytes;  // as ulimit -v takes it
+  const char* ending;
+  std::string output;
+  bool says_why;
+};
+
+class AddressSpaceLimit : public testing::TestWithParam<LimitCase> {};
+
+// Never a crash: a limit too small for the window system's libraries, even one where
+// they once crashed, is a screen that cannot be opened.
+TEST_P(AddressSpaceLimit, GivesAWindowOrTheReportNeverACrash) {
+  const LimitCase& c = GetParam();
+  const VirtualScreen screen(640, 480);
+  const TemporaryDirectory directory;
+  std::vector<std::string> environment = talvo_base_environment(directory.path());
+  environment.push_back(screen.display_variable());
+  const UniqueFd in = open_file(directory.path() / "stdin", O_RDONLY | O_CREAT);
+  const UniqueFd out = open_file(directory.path() / "stdout", O_WRONLY | O_CREAT);
+  const UniqueFd err = open_file(directory.path() / "stderr", O_WRONLY | O_CREAT);
+  ChildProcess talvo(
+      {"sh", "-c", "ulimit -v " + std::to_string(c.kilobytes) + " && exec \"$0\"", talvo_program()},
+      environment,
+      {{STDIN_FILENO, in.get()}, {STDOUT_FILENO, out.get()}, {STDERR_FILENO, err.get()}});
+
+  EXPECT_EQ(describe(talvo.wait_for_exit(15s)), c.ending);
+  EXPECT_EQ(read_file(directory.path() / "stdout"), c.output);
+  const std::string error = read_file(directory.path() / "stderr");
+  if (c.says_why) {
+    EXPECT_TRUE(is_one_line_of_talvo(error)) << error;
+  } else {
+    EXPECT_EQ(error, "");
+  }
+  EXPECT_FALSE(screen.shows_window("talvo"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Memory, AddressSpaceLimit,
+    testing::Values(LimitCase{"Ample", 1'000'000, "exit 0", "", false},
+                    LimitCase{"TooSmallForAWindow", 80'000, "exit 1", no_screen_report, true},
+                    LimitCase{"WhereXlibCrashed", 50'000, "exit 1", no_screen_report, true}),
+    [](const testing::TestParamInfo<LimitCase>& param) { return param.param.name; });
+
 // The processor time a process has used so far, all its threads together.
 Milliseconds processor_time(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
