@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <system_error>
 
 #include "system/standard_streams.hpp"
@@ -48,6 +49,18 @@ void close_if_open(int& descriptor) {
 bool becomes_readable(int descriptor, int timeout_ms) {
   pollfd watch{descriptor, POLLIN, 0};
   return poll(&watch, 1, timeout_ms) == 1;
+}
+
+// As becomes_readable, but the time is told by the monotonic clock: a wait's own
+// timeout may be cut short, as libfaketime does when it speeds time up.
+bool becomes_readable_within(int descriptor, std::chrono::milliseconds timeout) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + timeout;
+  for (Clock::time_point now = Clock::now(); now < deadline; now = Clock::now()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+    if (becomes_readable(descriptor, static_cast<int>(left.count()))) return true;
+  }
+  return false;
 }
 
 // The program is held up where it cannot look at the signal: nothing it holds can
@@ -101,7 +114,9 @@ void SignalWatch::watch() {
   if (watch[1].revents != 0) return;
   requested_.store(true, std::memory_order_relaxed);
   eventfd_write(woken_, 1);
-  if (!becomes_readable(stopped_, ordered_end_ms)) end_at_once();
+  if (!becomes_readable_within(stopped_, std::chrono::milliseconds(ordered_end_ms))) {
+    end_at_once();
+  }
 }
 
 void SignalWatch::wait(int timeout_ms) const { becomes_readable(woken_, timeout_ms); }
