@@ -16,6 +16,7 @@
 #include "figure/orbit.hpp"
 #include "figure/run_time_error.hpp"
 #include "figure/time_of_day.hpp"
+#include "system/clock.hpp"
 #include "system/command_line_conventions.hpp"
 #include "system/command_line_options.hpp"
 
@@ -29,14 +30,6 @@ struct TraceOptions {
   std::uint64_t points = 9;
   std::uint64_t every = 1;
 };
-
-TimeOfDay local_time_now() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10'000'000)};
-}
 
 // A Real's exact decimal value, with as many digits as it needs.
 std::string exact_decimal(Real r) {
@@ -90,21 +83,15 @@ TraceOptions parse_options(int argc, char** argv) {
   TraceOptions options;
   CLI::App app{"Prints the figures talvo draws for a start-up clock reading.", "talvo-trace"};
   follow_conventions(app, "talvo-trace [OPTION]...", "talvo-trace (talvo)", trace_after_options);
-  std::optional<std::string> arith;
   std::optional<TimeOfDay> time;
-  app.add_option("--arith", arith, "arithmetic backend: x87 or soft")
-      ->check(CLI::IsMember({"x87", "soft"}));
+  add_arith_option(app, options.arith);
   add_time_option(app, time, "time of day at start-up, HH:MM:SS.hh (default: now)");
   app.add_option("--figures", options.figures, "number of figures (default 1)")->check(at_least(0));
   app.add_option("--points", options.points, "points per figure (default 9)")->check(at_least(0));
   app.add_option("--every", options.every, "print every K-th point, and the last (default 1)")
       ->check(at_least(1));
   if (const std::optional<int> status = parse_conventionally(app, argc, argv)) std::exit(*status);
-  options.time = time.value_or(local_time_now());
-  if (arith == "x87" && !x87_available) {
-    std::exit(refuse("talvo-trace", "--arith x87: this machine has no x87 unit"));
-  }
-  if (arith) options.arith = *arith == "x87" ? ArithKind::x87 : ArithKind::soft;
+  options.time = time.value_or(time_of_day_now());
   return options;
 }
 

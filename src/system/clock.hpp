@@ -15,6 +15,7 @@
 
 #include "figure/clock_reading.hpp"
 #include "figure/real.hpp"
+#include "figure/time_of_day.hpp"
 
 namespace talvo {
 
@@ -31,6 +32,14 @@ struct SystemTime {
     return t;
   }
 };
+
+// The local time of day now, to the hundredth, read once.
+inline TimeOfDay time_of_day_now() {
+  const std::timespec now = SystemTime::now();
+  const std::tm local = SystemTime::local(now.tv_sec);
+  return {local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
+          static_cast<int>(now.tv_nsec / 10'000'000)};
+}
 
 // The local time of day in hundredths since midnight. The time zone (`Zone::local`)
 // is asked whenever the second changes, so midnight and daylight-saving changes are

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "figure/arith/arith.hpp"
 #include "figure/time_of_day.hpp"
 
 namespace talvo {
@@ -41,6 +42,24 @@ inline CLI::Option* add_time_option(CLI::App& app, std::optional<TimeOfDay>& tim
           "--time", [&time](const std::string& text) { time = parse_time_of_day(text); },
           description)
       ->type_name("HH:MM:SS.hh")
+      ->check(CLI::Validator(check, ""));
+}
+
+// --arith x87|soft: the backend, which otherwise stays `kind`; x87 is refused on a
+// machine without the unit.
+inline CLI::Option* add_arith_option(CLI::App& app, ArithKind& kind) {
+  const auto check = [](std::string& text) -> std::string {
+    if (text == "soft" || (text == "x87" && x87_available)) return {};
+    return text == "x87" ? "this machine has no x87 unit" : "takes x87 or soft, not " + text;
+  };
+  return app
+      .add_option_function<std::string>(
+          "--arith",
+          [&kind](const std::string& text) {
+            kind = text == "x87" ? ArithKind::x87 : ArithKind::soft;
+          },
+          "arithmetic backend: x87 or soft (default: x87 where there is one, unless NO87 is set)")
+      ->type_name("x87|soft")
       ->check(CLI::Validator(check, ""));
 }
 

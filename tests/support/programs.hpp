@@ -9,6 +9,7 @@ namespace talvo::testing {
 
 const char* talvo_program();
 const char* trace_program();
+const char* render_program();
 
 // The environment every run of the program gets: PATH, TZ, and a private runtime
 // directory such as a desktop session has; no display and no SDL_VIDEODRIVER, so that

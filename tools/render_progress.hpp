@@ -1,0 +1,47 @@
+#pragma once
+// How far a long render has come, on one line of the terminal: points done, the rate
+// and the time left. Shows nothing when standard error is not a terminal.
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+
+namespace talvo {
+
+class RenderProgress {
+ public:
+  explicit RenderProgress(std::uint64_t total)
+      : shown_(isatty(STDERR_FILENO) == 1), total_(total), start_(Clock::now()), last_(start_) {}
+
+  // Called every so often with the points done; redraws the line twice a second.
+  void at(std::uint64_t done) {
+    if (!shown_) return;
+    const Clock::time_point now = Clock::now();
+    if (now - last_ < redraw_interval) return;
+    last_ = now;
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    const double rate = static_cast<double>(done) / seconds;
+    fmt::print(stderr, "\r{} of {} points, {:.1f} million a second, {:.0f} s left   ", done, total_,
+               rate * 1e-6, static_cast<double>(total_ - done) / rate);
+    drawn_ = true;
+  }
+
+  // Ends the line, if one was drawn.
+  void finish() const {
+    if (drawn_) fmt::print(stderr, "\n");
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr Clock::duration redraw_interval = std::chrono::milliseconds(500);
+
+  bool shown_;
+  bool drawn_ = false;
+  std::uint64_t total_;
+  Clock::time_point start_, last_;
+};
+
+}  // namespace talvo

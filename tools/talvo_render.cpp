@@ -1,0 +1,177 @@
+// Saves the picture that talvo's screen would show after so many points of one figure
+// of a start-up reading, as an indexed PNG in the sixteen RGBI colours.
+
+#include <fmt/format.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "display/display.hpp"
+#include "figure/arith/arith.hpp"
+#include "figure/clock_reading.hpp"
+#include "figure/driver.hpp"
+#include "figure/time_of_day.hpp"
+#include "indexed_png.hpp"
+#include "render_progress.hpp"
+#include "system/clock.hpp"
+#include "system/command_line_conventions.hpp"
+#include "system/command_line_options.hpp"
+#include "system/display_services.hpp"
+#include "system/error_report.hpp"
+
+namespace talvo {
+namespace {
+
+constexpr int failed_status = 1;
+// Sides beyond this would take gigabytes for one picture.
+constexpr int largest_side = 16384;
+
+struct RenderOptions {
+  ArithKind arith = choose_arith(std::getenv("NO87") != nullptr);
+  TimeOfDay time{};
+  std::uint64_t figure = 1;
+  std::uint64_t points = 10'000'000;
+  int width = 1280, height = 960;
+  std::string output;
+};
+
+struct RunTimeFailure {
+  RunTimeError error;
+};
+
+struct NoKey {
+  static constexpr bool empty() { return true; }
+};
+
+// The driver's services for one still picture: the clock stands at the reading, no
+// key ever comes, and a run-time error ends the render.
+template <class Arith>
+class RenderServices : public DisplayServices<Arith, RenderServices<Arith>> {
+ public:
+  RenderServices(Arith& m, Real reading, RenderProgress& progress)
+      : DisplayServices<Arith, RenderServices>(m), reading_(reading), progress_(progress) {}
+
+  void set_screen_mode(std::int16_t mode) { this->enter_screen_mode(mode); }
+  Real seconds_since_midnight() const { return reading_; }
+  // Called once per point: the place to tell how far the render has come.
+  NoKey poll_key() {
+    if (--polls_until_progress_ == 0) [[unlikely]] {
+      polls_until_progress_ = polls_between_progress;
+      progress_.at(polls_ += polls_between_progress);
+    }
+    return {};
+  }
+  [[noreturn]] void end_program() { std::abort(); }  // no key ever comes
+  [[noreturn]] void raise_error(RunTimeError error, ErrorPlace) { throw RunTimeFailure{error}; }
+
+  const Frame& frame() { return this->display().frame(); }
+  const Palette& palette() { return this->display().palette(); }
+
+ private:
+  static constexpr std::uint64_t polls_between_progress = 1 << 20;
+
+  Real reading_;
+  RenderProgress& progress_;
+  std::uint64_t polls_until_progress_ = polls_between_progress;
+  std::uint64_t polls_ = 0;
+};
+
+// The program's own start-up and figures, the earlier figures ended at once: each
+// still takes its random draw. The points are counted from zero for this figure.
+template <class Arith>
+IndexedPicture render(const RenderOptions& options, Arith& m) {
+  RenderProgress progress(options.points);
+  RenderServices<Arith> services(m, clock_reading(options.time, m), progress);
+  ProgramState s;
+  RandomState random;
+  start_program(random, services);
+  for (std::uint64_t figure = 1; figure <= options.figure; ++figure) {
+    begin_figure(s, random, m, services);
+  }
+  for (std::uint64_t point = 0; point < options.points; ++point) draw_point(s, m, services);
+  progress.finish();
+  return scaled_picture(services.frame(), services.palette(), options.width, options.height);
+}
+
+// WxH, each side from 1 to largest_side.
+CLI::Validator picture_size() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        int width = 0, height = 0;
+        char end = 0;
+        if (std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &end) != 2 || width < 1 ||
+            height < 1 || width > largest_side || height > largest_side) {
+          return fmt::format("takes WIDTHxHEIGHT, each from 1 to {}, not {}", largest_side, text);
+        }
+        return {};
+      },
+      "");
+}
+
+constexpr const char* render_after_options = R"(
+The points are counted from zero for the figure rendered, as for the program's first
+figure. With standard error on a terminal, a long render shows how far it has come.
+
+Environment:
+  NO87  make soft the default backend
+
+Exit status:
+  0  the picture was written
+  1  the picture could not be written, or a run-time error; nothing is left behind
+  2  a command line that was not understood)";
+
+// Exits after answering --help or --version, or after refusing what it does not
+// understand (status 2).
+RenderOptions parse_options(int argc, char** argv) {
+  RenderOptions options;
+  CLI::App app{"Saves the picture talvo shows after N points of a figure, as a PNG.",
+               "talvo-render"};
+  follow_conventions(app, "talvo-render [OPTION]... --output FILE.png", "talvo-render (talvo)",
+                     render_after_options);
+  std::optional<TimeOfDay> time;
+  std::string size;
+  add_arith_option(app, options.arith);
+  add_time_option(app, time, "time of day at start-up, HH:MM:SS.hh (default: now)");
+  app.add_option("--figure", options.figure, "which figure, 1 for the first (default 1)")
+      ->type_name("F")
+      ->check(at_least(1));
+  app.add_option("--points", options.points,
+                 "points of that figure, counted from zero for it (default 10000000)")
+      ->type_name("N")
+      ->check(at_least(0));
+  app.add_option("--size", size,
+                 "picture size in pixels, the 4:3 picture centred (default 1280x960)")
+      ->type_name("WxH")
+      ->check(picture_size());
+  app.add_option("--output", options.output, "the PNG file to write")
+      ->type_name("FILE.png")
+      ->required();
+  if (const std::optional<int> status = parse_conventionally(app, argc, argv)) std::exit(*status);
+  options.time = time.value_or(time_of_day_now());
+  if (!size.empty()) std::sscanf(size.c_str(), "%dx%d", &options.width, &options.height);
+  return options;
+}
+
+}  // namespace
+}  // namespace talvo
+
+int main(int argc, char** argv) {
+  using namespace talvo;
+  const RenderOptions options = parse_options(argc, argv);
+  try {
+    const IndexedPicture picture =
+        with_arith(options.arith, [&](auto& m) { return render(options, m); });
+    const std::string failure = save_indexed_png(picture, options.output);
+    if (failure.empty()) return 0;
+    write_text(stderr, fmt::format("talvo-render: {}: {}\n", options.output, failure));
+  } catch (const RunTimeFailure& failure) {
+    write_text(stderr, fmt::format("talvo-render: run-time error {} ({})\n",
+                                   static_cast<int>(failure.error),
+                                   error_message(static_cast<std::int16_t>(failure.error))));
+  }
+  return failed_status;
+}
