@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "system/command_line_conventions.hpp"
+
 namespace talvo {
 
 class RenderProgress {
@@ -31,7 +33,7 @@ class RenderProgress {
 
   // Ends the line, if one was drawn.
   void finish() const {
-    if (drawn_) fmt::print(stderr, "\n");
+    if (drawn_) write_text(stderr, "\n");
   }
 
  private:

@@ -6,6 +6,7 @@
 #include <png.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -190,7 +191,11 @@ TEST_P(RenderOn, WritesTheDriversFrameScaledAsTheScreenShowsIt) {
     EXPECT_EQ(decoded.height, height) << name;
     const std::vector<std::uint32_t> expected = expected_rgb(shown, width, height);
     EXPECT_EQ(count_mismatches(decoded.rgb, expected), 0U) << name;
-    if (c.points > 1000) EXPECT_GT(std::count(expected.begin(), expected.end(), 0U), 0) << name;
+    if (c.points > 1000) {
+      EXPECT_GT(std::count_if(expected.begin(), expected.end(), [](auto rgb) { return rgb != 0; }),
+                1000)
+          << name;
+    }
   }
 }
 
