@@ -92,18 +92,21 @@ TalvoSession::TalvoSession(const SessionOptions& options)
     : screen_(options.width, options.height),
       clock_(directory_.path() / "faketime", options.time_of_day),
       streams_(open_streams(options.input)),
-      talvo_(talvo_command(options), talvo_environment(), streams_.redirects) {}
+      talvo_(talvo_command(options), talvo_environment(options), streams_.redirects) {}
 
 std::vector<std::string> TalvoSession::talvo_command(const SessionOptions& options) {
-  if (options.hang_up_ignored) return {"nohup", talvo_program()};
-  return {talvo_program()};
+  std::vector<std::string> command{talvo_program()};
+  if (options.hang_up_ignored) command.insert(command.begin(), "nohup");
+  command.insert(command.end(), options.arguments.begin(), options.arguments.end());
+  return command;
 }
 
-std::vector<std::string> TalvoSession::talvo_environment() const {
+std::vector<std::string> TalvoSession::talvo_environment(const SessionOptions& options) const {
   std::vector<std::string> environment = talvo_base_environment(directory_.path());
   environment.push_back(screen_.display_variable());
   const std::vector<std::string> faked = clock_.environment();
   environment.insert(environment.end(), faked.begin(), faked.end());
+  environment.insert(environment.end(), options.environment.begin(), options.environment.end());
   return environment;
 }
 

@@ -64,6 +64,9 @@ struct SessionOptions {
   Input input = Input::terminal;
   // Started as nohup starts it: with hang-ups ignored.
   bool hang_up_ignored = false;
+  // Given to the program after its name, and added to its environment.
+  std::vector<std::string> arguments = {};
+  std::vector<std::string> environment = {};
 };
 
 class TalvoSession {
@@ -97,7 +100,7 @@ class TalvoSession {
     std::vector<UniqueFd> held;
   };
   Streams open_streams(Input input) const;
-  std::vector<std::string> talvo_environment() const;
+  std::vector<std::string> talvo_environment(const SessionOptions& options) const;
   static std::vector<std::string> talvo_command(const SessionOptions& options);
 
   TemporaryDirectory directory_;

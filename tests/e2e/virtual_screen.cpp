@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <stdexcept>
 #include <utility>
 
@@ -76,6 +77,29 @@ void VirtualScreen::run_xdotool(const std::vector<std::string>& arguments) const
 }
 
 void VirtualScreen::press(const std::string& keys) const { run_xdotool({"key", keys}); }
+
+// xdotool's shell form: X=, Y=, WIDTH=, HEIGHT= and SCREEN= lines.
+Rect VirtualScreen::window_place(const std::string& title) const {
+  const CommandResult found = run_command(
+      {"xdotool", "getwindowgeometry", "--shell", find_window(title)}, tool_environment_, 10s);
+  Rect place{};
+  std::istringstream lines(found.output);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string name = line.substr(0, equals);
+    const int value = std::stoi(line.substr(equals + 1));
+    if (name == "X") place.x = value;
+    if (name == "Y") place.y = value;
+    if (name == "WIDTH") place.width = value;
+    if (name == "HEIGHT") place.height = value;
+  }
+  return place;
+}
+
+void VirtualScreen::resize(const std::string& title, int width, int height) const {
+  run_xdotool({"windowsize", find_window(title), std::to_string(width), std::to_string(height)});
+}
 
 void VirtualScreen::destroy(const std::string& title) const {
   run_xdotool({"windowclose", find_window(title)});

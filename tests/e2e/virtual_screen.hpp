@@ -35,6 +35,11 @@ class VirtualScreen {
   // Ends the server at once, as a crashing one ends.
   void crash() const { server_.process.send_signal(SIGKILL); }
 
+  // Where the window with that title lies on the screen, and resizing it as a user
+  // drags its corner.
+  Rect window_place(const std::string& title) const;
+  void resize(const std::string& title, int width, int height) const;
+
   // What a window manager's close button does: asks the window to close itself.
   void ask_to_close(const std::string& title) const;
   // Destroys the window behind its owner's back.
