@@ -9,17 +9,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "display/frame.hpp"
 
 namespace talvo {
-
-// What the window shows, as 0xAARRGGBB pixels row by row.
-struct ShownPicture {
-  int width = 0, height = 0;
-  std::vector<std::uint32_t> argb;
-};
 
 // The whole desktop, or a resizable window of its own among the others.
 enum class ScreenKind { full_screen, window };
@@ -51,9 +44,6 @@ class Screen {
   // the desktop back as it was; SDL itself is shut down too when no other part of it
   // is still in use.
   ~Screen();
-
-  // Presents now, on the display thread, and reads the window's picture back.
-  ShownPicture present_and_read();
 
   // Whether someone other than the program destroyed the window; the program then
   // ends as if it had been closed. Safe to read from any thread.

@@ -1,5 +1,5 @@
 // The one place where the display meets SDL. Every SDL video call is made on the
-// display thread; the program's thread only starts it, asks it for tasks and stops it.
+// display thread; the program's thread only starts it and stops it.
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -119,7 +119,6 @@ struct Screen::Parts {
   Opening opening = Opening::pending;
   std::string reason;
   bool stopping = false;
-  std::function<void()> task;
 
   std::atomic<std::uint64_t> presents_begun{0};
   std::atomic<std::uint64_t> presents_done{0};
@@ -259,19 +258,13 @@ struct Screen::Parts {
     SteadyClock::time_point next = SteadyClock::now();
     std::unique_lock lock(mutex);
     while (!stopping) {
-      if (task) {
-        task();
-        task = nullptr;
-        wake.notify_all();
-        continue;
-      }
       lock.unlock();
       present_what_changed();
       pump_events();
       report_refusals();
       next = std::max(next + period, SteadyClock::now());
       lock.lock();
-      wake.wait_until(lock, next, [this] { return stopping || task != nullptr; });
+      wake.wait_until(lock, next, [this] { return stopping; });
     }
   }
 
@@ -354,29 +347,6 @@ struct Screen::Parts {
     last_present_ns.store(steady_ns(), std::memory_order_relaxed);
     presents_done.fetch_add(1, std::memory_order_release);
   }
-
-  ShownPicture read_back() {
-    present();
-    ShownPicture picture;
-    SDL_Surface* target = SDL_GetWindowSurface(window);
-    if (target == nullptr) return picture;
-    picture.width = target->w;
-    picture.height = target->h;
-    picture.argb.resize(static_cast<std::size_t>(picture.width) *
-                        static_cast<std::size_t>(picture.height));
-    SDL_ConvertPixels(target->w, target->h, target->format->format, target->pixels, target->pitch,
-                      SDL_PIXELFORMAT_ARGB8888, picture.argb.data(),
-                      target->w * static_cast<int>(sizeof(std::uint32_t)));
-    return picture;
-  }
-
-  // Runs `job` on the display thread and waits till it is done.
-  void run_task(std::function<void()> job) {
-    std::unique_lock lock(mutex);
-    task = std::move(job);
-    wake.notify_all();
-    wake.wait(lock, [this] { return task == nullptr; });
-  }
 };
 
 std::optional<Screen> Screen::open(ScreenKind kind, const Frame& frame, const Palette& palette,
@@ -403,12 +373,6 @@ Screen::Screen(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
 Screen::Screen(Screen&&) noexcept = default;
 Screen& Screen::operator=(Screen&&) noexcept = default;
 Screen::~Screen() = default;
-
-ShownPicture Screen::present_and_read() {
-  ShownPicture picture;
-  parts_->run_task([&] { picture = parts_->read_back(); });
-  return picture;
-}
 
 bool Screen::window_lost() const { return x11::window_gone(); }
 
