@@ -48,32 +48,37 @@ double cpu_seconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// The program's services, paced, with a window only when asked for; the run ends
-// at its deadline instead of at a key.
+// The program's services, paced, with a window only when asked for; the run, timed
+// from the screen's opening, ends at its length instead of at a key.
 template <class Arith>
 class PacedServices : public DisplayServices<Arith, PacedServices<Arith>> {
  public:
   PacedServices(Arith& m, SignalWatch& signals, std::uint64_t rate, bool window,
-                std::uint64_t deadline_ns)
+                std::uint64_t length_ns)
       : DisplayServices<Arith, PacedServices>(m),
         m_(m),
         platform_(this->display().frame(), this->display().palette(), signals,
                   Terminals{.input = true, .output = false}),
         clock_(timer_.word()),
         window_(window),
-        deadline_ns_(deadline_ns) {
+        length_ns_(length_ns) {
     platform_.set_pace(rate);
   }
 
   void set_screen_mode(std::int16_t mode) {
     this->enter_screen_mode(mode);
     if (window_) platform_.open_screen();
+    start_cpu_seconds_ = cpu_seconds();
+    start_ns_ = monotonic_ns();
   }
+  std::uint64_t start_ns() const { return start_ns_; }
+  double start_cpu_seconds() const { return start_cpu_seconds_; }
+
   Real seconds_since_midnight() {
     return clock_.reading(m_, [this] { platform_.pump(); });
   }
   KeyString poll_key() {
-    if (monotonic_ns() >= deadline_ns_) [[unlikely]]
+    if (monotonic_ns() - start_ns_ >= length_ns_) [[unlikely]]
       throw Ended{};
     return platform_.poll_key();
   }
@@ -89,25 +94,26 @@ class PacedServices : public DisplayServices<Arith, PacedServices<Arith>> {
   ClockTimer timer_;
   Clock clock_;
   bool window_;
-  std::uint64_t deadline_ns_;
+  std::uint64_t length_ns_;
+  std::uint64_t start_ns_ = 0;
+  double start_cpu_seconds_ = 0;
 };
 
 template <class Arith>
 void measure(const Options& options, std::uint64_t rate, SignalWatch& signals, Arith& m) {
-  const double cpu_before = cpu_seconds();
-  const std::uint64_t start = monotonic_ns();
   const auto length_ns = static_cast<std::uint64_t>(options.seconds * 1e9);
-  PacedServices<Arith> services(m, signals, rate, options.window, start + length_ns);
+  PacedServices<Arith> services(m, signals, rate, options.window, length_ns);
   ProgramState s;
   RandomState random;
   try {
     run_program(s, random, m, services);
   } catch (const Ended&) {
   }
-  const double elapsed = static_cast<double>(monotonic_ns() - start) * 1e-9;
+  const double elapsed = static_cast<double>(monotonic_ns() - services.start_ns()) * 1e-9;
   const double per_second = static_cast<double>(s.point_count) / elapsed;
   fmt::print("pace {} points_per_s {:.1f} ratio {:.4f} cpu_of_one_core {:.3f}\n", rate, per_second,
-             per_second / static_cast<double>(rate), (cpu_seconds() - cpu_before) / elapsed);
+             per_second / static_cast<double>(rate),
+             (cpu_seconds() - services.start_cpu_seconds()) / elapsed);
   std::fflush(stdout);
 }
 
