@@ -14,8 +14,9 @@
 
 namespace talvo {
 
-// The whole desktop, or a resizable window of its own among the others.
-enum class ScreenKind { full_screen, window };
+// The whole desktop, a resizable window of its own among the others, or an existing
+// X window that a screen saver daemon hands over.
+enum class ScreenKind { full_screen, window, saver };
 
 class Screen {
  public:
@@ -26,14 +27,17 @@ class Screen {
   // Starts the display thread, which starts SDL's video and opens a borderless window
   // of the desktop's size at (0, 0) with the mouse cursor hidden (full_screen), or a
   // resizable window titled talvo of default_window_size, less where the desktop is
-  // smaller, centred on the desktop (window); then until the
+  // smaller, centred on the desktop (window), or takes the X window `saver_window`
+  // (0: the root window) as it is, following its size, hiding no cursor and hearing
+  // no keys from it (saver); then until the
   // screen closes shows `frame` through `palette` at every refresh and calls
   // `pump_events`. Both must outlive the screen and are only read; a refresh made
   // while the program draws may show a point a refresh late. Gives nothing, with
   // SDL's reason in `reason`, when no window can be opened; SDL's offscreen and dummy
   // drivers count as none unless SDL_VIDEODRIVER names them.
   static std::optional<Screen> open(ScreenKind kind, const Frame& frame, const Palette& palette,
-                                    EventPump pump_events, std::string& reason);
+                                    EventPump pump_events, std::string& reason,
+                                    std::uint64_t saver_window = 0);
 
   // Twice the frame's width at 4:3.
   static constexpr int default_window_width = 1280, default_window_height = 960;

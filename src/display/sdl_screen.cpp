@@ -20,6 +20,7 @@
 #include "display/screen.hpp"
 #include "display/window_icon.hpp"
 #include "display/x11_faults.hpp"
+#include "display/x11_saver.hpp"
 
 namespace talvo {
 namespace {
@@ -88,6 +89,10 @@ void leave_out_wayland_without_a_session() {
   }
 }
 
+// A user who walks away must be locked out as usual: SDL would otherwise hold the
+// system's screen saver and locker off while the program runs.
+void let_the_screen_saver_run() { SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1"); }
+
 // The window's own surface in plain memory, drawn by the program: no renderer to
 // make at start-up and no GL round trip at each present.
 void draw_into_the_window_surface() { SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); }
@@ -109,6 +114,7 @@ struct Screen::Parts {
   enum class Opening { pending, open, failed };
 
   const ScreenKind kind;
+  const std::uint64_t saver_window;
   const Frame& frame;
   const Palette& palette;
   EventPump pump_events;
@@ -139,9 +145,10 @@ struct Screen::Parts {
 
   std::thread thread;
 
-  Parts(ScreenKind screen_kind, const Frame& shown_frame, const Palette& shown_palette,
-        EventPump pump)
+  Parts(ScreenKind screen_kind, std::uint64_t saver_x_window, const Frame& shown_frame,
+        const Palette& shown_palette, EventPump pump)
       : kind(screen_kind),
+        saver_window(saver_x_window),
         frame(shown_frame),
         palette(shown_palette),
         pump_events(std::move(pump)) {}
@@ -170,6 +177,7 @@ struct Screen::Parts {
   bool open_window() {
     leave_out_wayland_without_a_session();
     draw_into_the_window_surface();
+    let_the_screen_saver_run();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start SDL's video");
     const std::string_view driver = SDL_GetCurrentVideoDriver();
     if (is_invisible_driver(driver) && !named_in_video_driver_hint(driver)) {
@@ -181,6 +189,7 @@ struct Screen::Parts {
     if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
       return fail("cannot read the desktop's size");
     }
+    if (kind == ScreenKind::saver) return open_saver_window(driver);
     window =
         kind == ScreenKind::full_screen ? full_screen_window(desktop) : desktop_window(desktop);
     if (window == nullptr) return fail("cannot open a window");
@@ -189,6 +198,22 @@ struct Screen::Parts {
     if (SDL_GetWindowSurface(window) == nullptr) return fail("cannot draw in the window");
     SDL_RaiseWindow(window);
     if (kind == ScreenKind::full_screen) SDL_ShowCursor(SDL_DISABLE);
+    period = refresh_period(window);
+    return requests_accepted();
+  }
+
+  // The daemon's window is drawn into and watched, never changed.
+  bool open_saver_window(std::string_view driver) {
+    if (driver != "x11") {
+      reason = "a screen saver's window is an X window, and SDL is not using X11";
+      return false;
+    }
+    const std::uint64_t id = saver_window != 0 ? saver_window : x11::root_window();
+    window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(id)));
+    if (window == nullptr) return fail("cannot take over the window handed over");
+    if (!requests_accepted()) return false;
+    x11::watch_only_its_shape(x11_display, id);
+    if (SDL_GetWindowSurface(window) == nullptr) return fail("cannot draw in the window");
     period = refresh_period(window);
     return requests_accepted();
   }
@@ -350,8 +375,9 @@ struct Screen::Parts {
 };
 
 std::optional<Screen> Screen::open(ScreenKind kind, const Frame& frame, const Palette& palette,
-                                   EventPump pump_events, std::string& reason) {
-  auto parts = std::make_unique<Parts>(kind, frame, palette, std::move(pump_events));
+                                   EventPump pump_events, std::string& reason,
+                                   std::uint64_t saver_window) {
+  auto parts = std::make_unique<Parts>(kind, saver_window, frame, palette, std::move(pump_events));
   try {
     parts->thread = std::thread([shared = parts.get()] { shared->run(); });
   } catch (const std::system_error& failure) {

@@ -16,9 +16,11 @@
 namespace {
 
 // A launcher's /dev/null is no keyboard: with --window-keys the keys come from the
-// window, as if standard input were the terminal.
+// window, as if standard input were the terminal. A screen saver reads no input and
+// has no key to answer the error prompt with, so it shows none.
 talvo::Terminals keys_from(talvo::Terminals terminals, const talvo::ProgramOptions& options) {
   if (options.window_keys) terminals.input = true;
+  if (options.saver_window) terminals = {.input = true, .output = false};
   return terminals;
 }
 
@@ -27,7 +29,8 @@ talvo::Terminals keys_from(talvo::Terminals terminals, const talvo::ProgramOptio
 int main(int argc, char** argv) {
   using namespace talvo;
   open_closed_standard_descriptors();
-  const CommandLine command_line = read_command_line(argc, argv);
+  const CommandLine command_line =
+      read_command_line(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
   if (command_line.exit_status) return *command_line.exit_status;
   try {
     SignalWatch signals;

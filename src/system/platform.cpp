@@ -43,13 +43,14 @@ std::uint64_t monotonic_ns() {
 Platform::Platform(Frame& frame, const Palette& palette, SignalWatch& signals, Terminals terminals)
     : frame_(frame), palette_(palette), signals_(signals), terminals_(terminals) {}
 
-void Platform::open_screen(ScreenKind kind) {
+void Platform::open_screen(ScreenKind kind, std::uint64_t saver_window) {
   if (screen_) return;
   keep_signals_from_window_system();
   std::string reason;
   if (room_for_a_window(reason)) {
     screen_ = Screen::open(
-        kind, frame_, palette_, [this] { pump_window_events(window_events_); }, reason);
+        kind, frame_, palette_, [this] { pump_window_events(window_events_); }, reason,
+        saver_window);
   }
   if (!screen_) {
     write_standard_error(fmt::format("talvo: cannot open the screen: {}\n", reason));

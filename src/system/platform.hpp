@@ -28,7 +28,8 @@ class Platform {
 
   // Opens the screen. When none can be opened, ends with error 5 at the screen mode
   // call, after a line with the window system's reason on standard error.
-  void open_screen(ScreenKind kind = ScreenKind::full_screen);
+  // `saver_window` is the X window of ScreenKind::saver, 0 for the root window.
+  void open_screen(ScreenKind kind = ScreenKind::full_screen, std::uint64_t saver_window = 0);
 
   // Called every few milliseconds, at each tick of the clock: the keys the display
   // thread took go to the keyboard, and the end signals and the window's close

@@ -1,6 +1,9 @@
 #include "system/program_options.hpp"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <string>
+#include <vector>
 
 #include "system/command_line_conventions.hpp"
 #include "system/command_line_options.hpp"
@@ -22,17 +25,44 @@ Keys:
 Standard input:
   When it is not a terminal, each key poll reads one byte of it instead of the
   keyboard, and its end ends the program; --window-keys takes the keys from the
-  window whatever it is.
+  window whatever it is. A screen saver reads neither keys nor standard input.
 
 Environment:
-  NO87  compute in software rather than on the x87 unit
+  NO87                 compute in software rather than on the x87 unit
+  XSCREENSAVER_WINDOW  draw as a screen saver into this X window
 
 Exit status:
   0  a normal end: a key, the window closed, SIGINT, SIGTERM or SIGHUP
   1  a run-time error (reported on standard output) or a failed start-up
   2  a command line that was not understood)";
 
-void describe_options(CLI::App& app, ProgramOptions& options) {
+// The X screen saver daemon's hacks spell their options with one dash.
+std::vector<const char*> with_single_dash_spellings(int argc, const char* const* argv) {
+  std::vector<const char*> arguments(argv, argv + argc);
+  for (const char*& argument : arguments) {
+    const std::string_view word = argument;
+    if (word == "-root") argument = "--root";
+    if (word == "-window-id") argument = "--window-id";
+  }
+  return arguments;
+}
+
+CLI::Validator window_id_check() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        if (parse_window_id(text)) return {};
+        return fmt::format("takes an X window id in decimal or 0x hex, not {}", text);
+      },
+      "");
+}
+
+// The saver's options, which the daemon's window overrides but for --window-id.
+struct SaverChoice {
+  bool root = false;
+  std::optional<std::string> window_id;
+};
+
+void describe_options(CLI::App& app, ProgramOptions& options, SaverChoice& saver) {
   add_time_option(app, options.replay_time,
                   "Start as if the clock had read this time of day at start-up; each figure "
                   "still lasts five minutes by the real clock");
@@ -45,16 +75,50 @@ void describe_options(CLI::App& app, ProgramOptions& options) {
                "closing the window ends the program");
   app.add_flag("--window-keys", options.window_keys,
                "Take the keys from the window whatever standard input is (for launchers)");
+  app.add_flag("--root", saver.root, "Draw as a screen saver into the root window (also -root)");
+  app.add_option("--window-id", saver.window_id,
+                 "Draw as a screen saver into this X window (also -window-id)")
+      ->type_name("ID")
+      ->check(window_id_check());
+}
+
+// An explicit window first, then the one the daemon hands over, then the root.
+std::optional<int> choose_saver_window(const SaverChoice& saver, const char* handed_over,
+                                       ProgramOptions& options) {
+  if (saver.window_id) {
+    options.saver_window = parse_window_id(*saver.window_id);
+  } else if (handed_over != nullptr) {
+    options.saver_window = parse_window_id(handed_over);
+    if (!options.saver_window) {
+      return refuse("talvo", fmt::format("XSCREENSAVER_WINDOW is no window id: '{}'", handed_over));
+    }
+  } else if (saver.root) {
+    options.saver_window = 0;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
-CommandLine read_command_line(int argc, const char* const* argv) {
+std::optional<std::uint64_t> parse_window_id(std::string_view text) {
+  const bool hex = text.starts_with("0x") || text.starts_with("0X");
+  if (hex) text.remove_prefix(2);
+  std::uint64_t id = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, id, hex ? 16 : 10);
+  if (text.empty() || error != std::errc{} || stop != end || id == 0) return std::nullopt;
+  return id;
+}
+
+CommandLine read_command_line(int argc, const char* const* argv, const char* handed_over) {
   CLI::App app{summary, "talvo"};
   follow_conventions(app, usage, "talvo", after_options);
   CommandLine line;
-  describe_options(app, line.options);
-  line.exit_status = parse_conventionally(app, argc, argv);
+  SaverChoice saver;
+  describe_options(app, line.options, saver);
+  const std::vector<const char*> arguments = with_single_dash_spellings(argc, argv);
+  line.exit_status = parse_conventionally(app, argc, arguments.data());
+  if (!line.exit_status) line.exit_status = choose_saver_window(saver, handed_over, line.options);
   return line;
 }
 

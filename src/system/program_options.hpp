@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "figure/time_of_day.hpp"
 
@@ -20,6 +21,9 @@ struct ProgramOptions {
   // Keys from the window even when standard input is not a terminal: launchers give
   // the program /dev/null.
   bool window_keys = false;
+  // Draw as a screen saver into this existing X window, 0 naming the root window:
+  // no keys, no standard input.
+  std::optional<std::uint64_t> saver_window;
 };
 
 // The options to run with, or the exit status once the command line has been
@@ -30,6 +34,12 @@ struct CommandLine {
   std::optional<int> exit_status;
 };
 
-CommandLine read_command_line(int argc, const char* const* argv);
+// `handed_over` is XSCREENSAVER_WINDOW as getenv gives it: when set, the daemon has
+// handed over that window, which only --window-id overrides.
+CommandLine read_command_line(int argc, const char* const* argv, const char* handed_over);
+
+// A window id as the daemon and xwininfo write it: decimal, or hexadecimal after 0x;
+// never 0, which names no window.
+std::optional<std::uint64_t> parse_window_id(std::string_view text);
 
 }  // namespace talvo

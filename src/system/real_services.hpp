@@ -25,7 +25,8 @@ class RealServices : public DisplayServices<Arith, RealServices<Arith>> {
         m_(m),
         platform_(this->display().frame(), this->display().palette(), signals, terminals),
         clock_(timer_.word(), replayed_reading(options, m)),
-        screen_kind_(options.window ? ScreenKind::window : ScreenKind::full_screen) {
+        screen_kind_(screen_kind_of(options)),
+        saver_window_(options.saver_window.value_or(0)) {
     if (options.pace) platform_.set_pace(*options.pace);
   }
   RealServices(const RealServices&) = delete;
@@ -33,7 +34,7 @@ class RealServices : public DisplayServices<Arith, RealServices<Arith>> {
 
   void set_screen_mode(std::int16_t mode) {
     this->enter_screen_mode(mode);
-    platform_.open_screen(screen_kind_);
+    platform_.open_screen(screen_kind_, saver_window_);
   }
 
   // Also takes the window's keys and the end signals at every tick of the clock: the
@@ -50,6 +51,11 @@ class RealServices : public DisplayServices<Arith, RealServices<Arith>> {
   }
 
  private:
+  static ScreenKind screen_kind_of(const ProgramOptions& options) {
+    if (options.saver_window) return ScreenKind::saver;
+    return options.window ? ScreenKind::window : ScreenKind::full_screen;
+  }
+
   static std::optional<Real> replayed_reading(const ProgramOptions& options, Arith& m) {
     if (!options.replay_time) return std::nullopt;
     return clock_reading(*options.replay_time, m);
@@ -60,6 +66,7 @@ class RealServices : public DisplayServices<Arith, RealServices<Arith>> {
   ClockTimer timer_;
   Clock clock_;
   ScreenKind screen_kind_;
+  std::uint64_t saver_window_;
 };
 
 }  // namespace talvo

@@ -192,6 +192,8 @@ TEST(Program, RefusesWhatItDoesNotUnderstandWithTwoLines) {
       {{"--time", "12:60"}, "--time: takes a time of day"},
       {{"--time", "abc"}, "--time: takes a time of day"},
       {{"--pace", "0"}, "--pace: takes a whole number of at least 1, not 0"},
+      {{"--window-id", "0x"}, "--window-id: takes an X window id in decimal or 0x hex, not 0x"},
+      {{"-window-id", "0"}, "--window-id: takes an X window id"},
   };
   for (const Case& c : cases) {
     const Outcome outcome = run(Start().with_arguments(c.arguments));
@@ -225,6 +227,13 @@ TEST(Program, EndsAtTheFirstByteOrTheEndOfStandardInput) {
     EXPECT_EQ(outcome.status, 0) << c.name;
     EXPECT_EQ(outcome.err, "") << c.name;
   }
+}
+
+TEST(Program, RefusesAWindowIdFromTheDaemonThatIsNone) {
+  const Outcome outcome = run(Start().with_environment({"XSCREENSAVER_WINDOW=window"}));
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_TRUE(outcome.err.starts_with("talvo: XSCREENSAVER_WINDOW is no window id: 'window'\n"))
+      << outcome.err;
 }
 
 // A launcher's /dev/null: with --window-keys its end is no key.

@@ -1,0 +1,174 @@
+// talvo as a screen saver: drawing into a window of the test's own making, handed
+// over as the X screen saver daemon hands one over.
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <future>
+#include <stdexcept>
+
+#include "expected_figure.hpp"
+#include "talvo_session.hpp"
+
+// Last: its macros (None, Success) would clash with the names above.
+#include <X11/Xlib.h>
+
+namespace e2e {
+namespace {
+
+// A plain white window, mapped and focused, so that keys typed go to it.
+class HandedOverWindow {
+ public:
+  HandedOverWindow(const VirtualScreen& screen, Rect place)
+      : display_(XOpenDisplay(screen.display_variable().substr(sizeof("DISPLAY=") - 1).c_str())) {
+    if (display_ == nullptr) throw std::runtime_error("cannot reach the test's X server");
+    const int number = DefaultScreen(display_);
+    window_ =
+        XCreateSimpleWindow(display_, RootWindow(display_, number), place.x, place.y,
+                            static_cast<unsigned>(place.width), static_cast<unsigned>(place.height),
+                            0, BlackPixel(display_, number), WhitePixel(display_, number));
+    XMapWindow(display_, window_);
+    XSync(display_, False);
+    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+    XSync(display_, False);
+  }
+  HandedOverWindow(const HandedOverWindow&) = delete;
+  HandedOverWindow& operator=(const HandedOverWindow&) = delete;
+  ~HandedOverWindow() { XCloseDisplay(display_); }
+
+  std::string hex_id() const { return fmt::format("0x{:x}", window_); }
+  std::string decimal_id() const { return std::to_string(window_); }
+  void resize(int width, int height) {
+    XResizeWindow(display_, window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(display_, False);
+  }
+  void destroy() {
+    XDestroyWindow(display_, window_);
+    XSync(display_, False);
+  }
+
+ private:
+  Display* display_;
+  Window window_ = 0;
+};
+
+// talvo started by hand or by the daemon: standard input /dev/null as a launcher
+// gives it, the clock frozen so that the figure is known.
+class Saver {
+ public:
+  Saver(const VirtualScreen& screen, std::vector<std::string> arguments,
+        std::vector<std::string> environment = {})
+      : clock_(directory_.path() / "faketime", "12:34:56"),
+        input_(open_file("/dev/null", O_RDONLY)),
+        output_(open_file(directory_.path() / "out", O_WRONLY | O_CREAT)),
+        talvo_(command(std::move(arguments)), full_environment(screen, std::move(environment)),
+               {{STDIN_FILENO, input_.get()},
+                {STDOUT_FILENO, output_.get()},
+                {STDERR_FILENO, output_.get()}}) {}
+
+  ChildProcess& talvo() { return talvo_; }
+  std::string output() const { return read_file(directory_.path() / "out"); }
+
+ private:
+  static std::vector<std::string> command(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), talvo_program());
+    return arguments;
+  }
+  std::vector<std::string> full_environment(const VirtualScreen& screen,
+                                            std::vector<std::string> added) const {
+    std::vector<std::string> environment = talvo_base_environment(directory_.path());
+    environment.push_back(screen.display_variable());
+    const std::vector<std::string> faked = clock_.environment();
+    environment.insert(environment.end(), faked.begin(), faked.end());
+    environment.insert(environment.end(), added.begin(), added.end());
+    return environment;
+  }
+
+  TemporaryDirectory directory_;
+  FakeClock clock_;
+  UniqueFd input_, output_;
+  ChildProcess talvo_;
+};
+
+// Empty once the screen shows a grown figure of `visited` scaled onto `shown`.
+std::string wait_for_figure_in(const VirtualScreen& screen, const FramePixels& visited,
+                               Rect shown) {
+  std::string unlike = "no screenshot";
+  eventually(
+      [&] {
+        unlike = how_unlike(lit_frame_pixels(screen.screenshot(), shown), visited);
+        return unlike.empty();
+      },
+      20s);
+  return unlike;
+}
+
+FramePixels first_figure() { return visited_pixels({12, 34, 56}, 1, points_to_settle); }
+
+// The window at (100, 50); its picture letterboxed at 4:3 inside it, wider than the
+// frame so that every frame pixel shows.
+constexpr Rect square_window{100, 50, 1000, 1000};
+constexpr Rect in_square_window{100, 175, 1000, 750};
+constexpr Rect in_wide_window{200, 50, 800, 600};  // after a resize to 1000 x 600
+
+TEST(Screensaver, DrawsIntoTheWindowItIsGivenHowEverItIsNamed) {
+  auto visited = std::async(std::launch::async, first_figure);
+  struct Naming {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool in_environment;
+  };
+  VirtualScreen screen(1280, 1100);
+  HandedOverWindow window(screen, square_window);
+  const Naming namings[] = {
+      {"--window-id in hex", {"--window-id", window.hex_id()}, false},
+      {"-window-id in decimal", {"-window-id", window.decimal_id()}, false},
+      {"-root with the daemon's variable", {"-root"}, true},
+  };
+  const FramePixels figure = visited.get();
+  for (const Naming& naming : namings) {
+    std::vector<std::string> environment;
+    if (naming.in_environment) environment.push_back("XSCREENSAVER_WINDOW=" + window.hex_id());
+    Saver saver(screen, naming.arguments, environment);
+    EXPECT_EQ(wait_for_figure_in(screen, figure, in_square_window), "") << naming.name;
+    saver.talvo().send_signal(SIGTERM);
+    EXPECT_EQ(describe(saver.talvo().wait_for_exit(5s)), "exit 0") << naming.name;
+    EXPECT_EQ(saver.output(), "") << naming.name;
+  }
+}
+
+// Keys are the user's way back to the locker's dialog, not talvo's business.
+TEST(Screensaver, FollowsResizesIgnoresKeysAndEndsAtOnceOnSigterm) {
+  auto visited = std::async(std::launch::async, first_figure);
+  VirtualScreen screen(1280, 1100);
+  HandedOverWindow window(screen, square_window);
+  Saver saver(screen, {"--window-id", window.hex_id()});
+  const FramePixels figure = visited.get();
+  ASSERT_EQ(wait_for_figure_in(screen, figure, in_square_window), "");
+
+  screen.press("a");
+  screen.press("Escape");
+  EXPECT_FALSE(saver.talvo().wait_for_exit(500ms)) << "a key ended it";
+  window.resize(1000, 600);
+  EXPECT_EQ(wait_for_figure_in(screen, figure, in_wide_window), "");
+
+  saver.talvo().send_signal(SIGTERM);
+  EXPECT_EQ(describe(saver.talvo().wait_for_exit(1s)), "exit 0");
+  EXPECT_EQ(saver.output(), "");
+}
+
+TEST(Screensaver, EndsQuietlyWhenTheWindowIsDestroyed) {
+  VirtualScreen screen(1280, 1100);
+  HandedOverWindow window(screen, square_window);
+  Saver saver(screen, {"--window-id", window.decimal_id()});
+  eventually([&] { return count_lit(screen.screenshot()) < 1280U * 1100U; }, 20s);
+  window.destroy();
+  EXPECT_EQ(describe(saver.talvo().wait_for_exit(5s)), "exit 0");
+  EXPECT_EQ(saver.output(), "");
+}
+
+}  // namespace
+}  // namespace e2e
