@@ -117,12 +117,8 @@ async function pressKey(call) {
 
 const server = await serve();
 const browser = new Browser();
-try {
-  const url = `http://127.0.0.1:${server.address().port}/index.html?${query}`;
-  const call = await openPage(browser, url);
-  // The rate is taken from a second after the first present, once started up.
-  const presented = 'window.talvoPage && talvoPage.shown !== null';
-  for (let tries = 0; tries < 600 && !(await evaluate(call, presented)); ++tries) await sleep(50);
+// Reports the rate while it draws, then ends it with a key.
+async function watchDrawing(call) {
   await sleep(1000);
   const shown = () => evaluate(call, '[talvoPage.shown.points, talvoPage.shown.at]');
   const [firstPoints, firstAt] = await shown();
@@ -136,6 +132,20 @@ try {
   await pressKey(call);
   for (let tries = 0; tries < 200 && !(await evaluate(call, 'document.body.dataset.ended')); ++tries) await sleep(10);
   console.log('key_to_end_ms', await evaluate(call, 'document.body.dataset.endedAt - window.keyAt'));
+}
+
+try {
+  const url = `http://127.0.0.1:${server.address().port}/index.html?${query}`;
+  const call = await openPage(browser, url);
+  // Started once it has presented; a page that refuses its options ends at once.
+  const settled = 'document.body.dataset.ended || (window.talvoPage && talvoPage.shown !== null)';
+  for (let tries = 0; tries < 600 && !(await evaluate(call, settled)); ++tries) await sleep(50);
+  if (await evaluate(call, 'document.body.dataset.ended === "true"')) {
+    console.log('ended_before_key', true);
+    writeFileSync(join(out, 'drawing.png'), await screenshot(call));
+  } else {
+    await watchDrawing(call);
+  }
   console.log('notice', await evaluate(call, 'document.getElementById("ended").textContent'));
   const first = await screenshot(call);
   await sleep(500);

@@ -72,5 +72,25 @@ TEST(Page, DrawsTheReadingsFirstFigureAndEndsOnAKey) {
   }
 }
 
+// Counted in points the page has shown over the page's own time: at most the pace,
+// and not far below it on a loaded machine.
+TEST(Page, DrawsAtMostThePacesPointsASecond) {
+  const PageSession page = open_page("time=12:34:56.78&pace=2000", 1024, 768);
+  const double rate = std::stod(page.report.at("points_per_s"));
+  EXPECT_LE(rate, 2000 * 1.05);
+  EXPECT_GE(rate, 1000);
+  EXPECT_LT(std::stod(page.report.at("key_to_end_ms")), 50.0);
+}
+
+// A bad option is said on the page, in one line, and nothing is drawn.
+TEST(Page, RefusesABadOptionOnThePage) {
+  const PageSession page = open_page("time=25:00:00.00", 1024, 768);
+  EXPECT_EQ(page.report.at("ended_before_key"), "true");
+  EXPECT_EQ(page.report.at("notice"),
+            "talvo cannot start: ?time= takes a time of day HH:MM:SS.hh, for example "
+            "12:34:56.78, not 25:00:00.00");
+  EXPECT_EQ(page.report.at("still_after_end"), "true");
+}
+
 }  // namespace
 }  // namespace e2e
