@@ -5,7 +5,6 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -19,7 +18,8 @@ bool talvo_page_open(int width, int height);
 void talvo_page_show(const std::uint32_t* rgba, double points);
 int talvo_page_take_key();  // -1 when none waits
 void talvo_page_wait_for_frame();
-void talvo_page_let_browser_render();
+void talvo_page_let_browser_run();
+bool talvo_page_frame_due();  // a refresh has come since the last show
 void talvo_page_end(const char* notice);
 }
 
@@ -29,9 +29,9 @@ namespace {
 // A look at the time costs some tens of nanoseconds and a reading a few, so it is
 // looked at once in a while.
 constexpr unsigned readings_between_looks = 64;
-// The share of each refresh that goes to computing; the rest is the browser's.
-constexpr double computing_share = 0.8;
-constexpr double shortest_refresh_ms = 4, longest_refresh_ms = 50;
+// How long the program computes before the browser has its turn: short enough that
+// keys and the page's drawing never wait long, long enough that turns cost little.
+constexpr double turn_interval_ms = 6;
 
 // Red, green, blue, alpha in memory, as a canvas's image data holds them.
 constexpr std::uint32_t canvas_pixel(Rgb colour) {
@@ -75,8 +75,7 @@ void Page::open_screen() {
   }
   open_ = true;
   canvas_pixels_.resize(frame_pixels);
-  last_frame_ms_ = emscripten_get_now();
-  turn_ends_ms_ = last_frame_ms_ + refresh_ms_ * computing_share;
+  turn_ends_ms_ = emscripten_get_now() + turn_interval_ms;
 }
 
 void Page::set_pace(std::uint64_t points_per_second) {
@@ -110,19 +109,14 @@ void Page::tick(double now_ms) {
   clock_word_.store(clock_tick::word(hundredths, ++ticks_), std::memory_order_relaxed);
 }
 
-// Presents at the display's refresh, then lets the browser draw the page and take
-// events; the program's share of the next refresh begins when it is back.
+// The browser takes its events and, when a refresh is due, draws the page; then the
+// keys are taken, and the picture is presented if a refresh has come since the last.
 void Page::take_turn() {
-  talvo_page_wait_for_frame();
-  const double frame_ms = emscripten_get_now();
-  refresh_ms_ = std::clamp(0.9 * refresh_ms_ + 0.1 * (frame_ms - last_frame_ms_),
-                           shortest_refresh_ms, longest_refresh_ms);
-  last_frame_ms_ = frame_ms;
-  present();
+  talvo_page_let_browser_run();
   for (int key; (key = talvo_page_take_key()) >= 0;) keyboard_.on_event(key_event_of(key));
-  talvo_page_let_browser_render();
-  turn_ends_ms_ = frame_ms + refresh_ms_ * computing_share;
+  if (talvo_page_frame_due()) present();
   wall_offset_ms_ = wall_clock_ms() - emscripten_get_now();
+  turn_ends_ms_ = emscripten_get_now() + turn_interval_ms;
 }
 
 void Page::rest() {
@@ -133,7 +127,11 @@ void Page::rest() {
   polls_until_rest_ = pacer_->batch();
   const auto ns = [] { return static_cast<std::uint64_t>(emscripten_get_now() * 1'000'000); };
   const std::uint64_t until = pacer_->after_batch(ns());
-  while (ns() < until && !keyboard_.has_waiting()) take_turn();
+  // Sleeps a refresh at a time rather than spin.
+  while (ns() < until && !keyboard_.has_waiting()) {
+    talvo_page_wait_for_frame();
+    take_turn();
+  }
 }
 
 void Page::present() {

@@ -1,9 +1,9 @@
 #pragma once
 // Everything the program meets in the browser, apart from the clock's arithmetic: the
 // canvas, the keys, the time, the pace and the end. The program runs on the page's
-// own thread, so every few milliseconds it gives the browser its turn: once per
-// display refresh the picture is presented, the waiting keys are taken and the page
-// is left to itself for the rest of that refresh.
+// own thread, so every few milliseconds it gives the browser its turn: the browser
+// takes its events and draws the page when a refresh is due, then the program takes
+// the waiting keys and presents the picture once for each refresh.
 
 #include <atomic>
 #include <cstdint>
@@ -33,8 +33,8 @@ class Page {
   void open_screen();
 
   // Called at every clock reading; every so many readings it looks at the time and
-  // publishes it in the clock's word, and once this refresh's share has been
-  // computed, gives the browser its turn.
+  // publishes it in the clock's word, and every few milliseconds gives the browser
+  // its turn.
   void pump_if_due() {
     if (--readings_until_look_ == 0) [[unlikely]]
       look_at_time();
@@ -86,9 +86,7 @@ class Page {
   ColourPixels canvas_colours_{};
   std::vector<std::uint32_t> canvas_pixels_;
   unsigned readings_until_look_ = 1;
-  double turn_ends_ms_ = 0;          // when this refresh's share of computing is over
-  double refresh_ms_ = 1000.0 / 60;  // the display's refresh period, as measured
-  double last_frame_ms_ = 0;
+  double turn_ends_ms_ = 0;    // when the browser's next turn is due
   double wall_offset_ms_ = 0;  // wall-clock time less the page's monotonic time
   DayHundredths<> day_;
   std::uint32_t ticks_ = 0;

@@ -10,6 +10,8 @@ mergeInto(LibraryManager.library, {
     held: 0,      // the modifier keys held, as Modifiers bits, left and right apart
     turns: null,  // a message channel: the browser's turn ends when its message comes
     shown: null,  // how many points the last present showed, and when
+    frameDue: false,  // a refresh has come since the last present
+    onFrame: function () { talvoPage.frameDue = true; },
 
     // The code of each physical key (KeyboardEvent.code) as its USB HID usage id.
     usages: (function () {
@@ -72,6 +74,7 @@ mergeInto(LibraryManager.library, {
     talvoPage.image = context.createImageData(width, height);
     talvoPage.turns = new MessageChannel();
     window.talvoPage = talvoPage;  // for a look from outside: the rate, the keys
+    requestAnimationFrame(talvoPage.onFrame);
     window.addEventListener('keydown', talvoPage.onKey);
     window.addEventListener('keyup', talvoPage.onKey);
     window.addEventListener('blur', talvoPage.onBlur);
@@ -85,6 +88,8 @@ mergeInto(LibraryManager.library, {
     const image = talvoPage.image;
     image.data.set(HEAPU8.subarray(rgba, rgba + image.data.length));
     talvoPage.context.putImageData(image, 0, 0);
+    talvoPage.frameDue = false;
+    requestAnimationFrame(talvoPage.onFrame);
   },
 
   talvo_page_take_key__deps: ['$talvoPage'],
@@ -96,8 +101,13 @@ mergeInto(LibraryManager.library, {
     return Asyncify.handleSleep((wakeUp) => requestAnimationFrame(() => wakeUp()));
   },
 
-  talvo_page_let_browser_render__deps: ['$talvoPage'],
-  talvo_page_let_browser_render: function () {
+  talvo_page_frame_due__deps: ['$talvoPage'],
+  talvo_page_frame_due: function () { return talvoPage.frameDue; },
+
+  // A message to itself comes after the events already waiting, and after the
+  // page has been drawn if a refresh was due.
+  talvo_page_let_browser_run__deps: ['$talvoPage'],
+  talvo_page_let_browser_run: function () {
     return Asyncify.handleSleep((wakeUp) => {
       talvoPage.turns.port1.onmessage = () => wakeUp();
       talvoPage.turns.port2.postMessage(0);
