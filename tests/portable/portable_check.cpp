@@ -1,5 +1,6 @@
 // Checks the figure library on the machine it runs on, without a test framework:
 //   portable_check trace                 the backend choice and the reference orbit
+//   portable_check steps                 the software step, native and exact, alike
 //   portable_check vectors NAME [FILE]   the test vectors of NAME, from FILE or, when
 //                                        FILE is "-" or absent, standard input
 // The exit status is non-zero after any failed check.
@@ -13,6 +14,7 @@
 
 #include "figure/arith/soft_arith.hpp"
 #include "report.hpp"
+#include "step_check.hpp"
 #include "support/vector_check.hpp"
 #include "trace_check.hpp"
 
@@ -22,7 +24,8 @@ namespace {
 constexpr int usage_status = 2;
 
 int usage() {
-  std::cerr << "usage: portable_check trace | portable_check vectors NAME [FILE|-]\n";
+  std::cerr << "usage: portable_check trace | portable_check steps | portable_check vectors NAME "
+               "[FILE|-]\n";
   return usage_status;
 }
 
@@ -30,6 +33,12 @@ int run_trace() {
   Report report;
   check_backend_choice(report);
   check_reference_trace(report);
+  return report.finish();
+}
+
+int run_steps() {
+  Report report;
+  check_native_step(report);
   return report.finish();
 }
 
@@ -69,6 +78,7 @@ int main(int argc, char** argv) {
   using namespace talvo::portable;
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && args[0] == "trace") return run_trace();
+  if (args.size() == 1 && args[0] == "steps") return run_steps();
   if (args.size() == 2 && args[0] == "vectors") return run_vectors_from(args[1], "-");
   if (args.size() == 3 && args[0] == "vectors") return run_vectors_from(args[1], args[2]);
   return usage();

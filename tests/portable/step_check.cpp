@@ -1,0 +1,74 @@
+#include "step_check.hpp"
+
+#include <array>
+#include <cstdint>
+#include <iostream>
+#include <string>
+
+#include "figure/arith/soft_arith.hpp"
+#include "figure/orbit.hpp"
+#include "support/predecessor.hpp"
+
+namespace talvo::portable {
+namespace {
+
+// Enough for both spirals to pass through the stretch where native rounding most often
+// cannot decide (from about step 266,000 of a = 0.75), and few enough for an emulator.
+constexpr long steps = 600'000;
+
+struct Figure {
+  const char* name;
+  std::uint32_t state;  // the figure's draw
+  bool spirals_in;
+};
+
+constexpr std::array<Figure, 6> figures = {{{"a = 1", 0xFFFFFF, false},
+                                            {"a = 1 - 2^-24", 0xFFFFFD, false},
+                                            {"a = 0.75", 0x000000, true},
+                                            {"a = 0.875", 0x800000, true},
+                                            {"12:34:56.78", 0x62A1C3, false},
+                                            {"midnight", 0xC39EC3, false}}};
+
+ProgramState figure_start(std::uint32_t state, SoftArith& m) {
+  RandomState random{testing::predecessor(state)};
+  ProgramState s;
+  start_figure(s, random, m);
+  return s;
+}
+
+std::string differing(const Figure& figure, long step) {
+  return std::string(figure.name) + ": native and exact steps differ at step " +
+         std::to_string(step);
+}
+
+void check_figure(const Figure& figure, Report& report) {
+  SoftArith native, exact;
+  ProgramState natively = figure_start(figure.state, native);
+  ProgramState exactly = figure_start(figure.state, exact);
+  for (long i = 1; i <= steps; ++i) {
+    map_step(natively, native);
+    exact_map_step(exactly, exact);
+    if (real_bits(natively.x) != real_bits(exactly.x) ||
+        real_bits(natively.y) != real_bits(exactly.y) ||
+        real_bits(natively.w) != real_bits(exactly.w)) {
+      report.expect(false, [&] { return differing(figure, i); });
+      return;
+    }
+  }
+  report.expect(native.take_faults() == 0 && exact.take_faults() == 0,
+                [&] { return std::string(figure.name) + ": faults raised"; });
+  const std::uint64_t exact_assignments = native.exact_assignments();
+  std::cout << figure.name << ": " << steps << " steps alike, " << exact_assignments
+            << " assignments evaluated exactly\n";
+  report.expect(!figure.spirals_in || exact_assignments > 0,
+                [&] { return std::string(figure.name) + ": the exact path was never taken"; });
+}
+
+}  // namespace
+
+void check_native_step(Report& report) {
+  std::cout << "native stand-ins: " << (SoftArith::native_stand_ins ? "yes" : "no") << '\n';
+  for (const Figure& figure : figures) check_figure(figure, report);
+}
+
+}  // namespace talvo::portable

@@ -1,0 +1,12 @@
+#pragma once
+// Checks the software map step as the program runs it, native where that is exact,
+// against the same step evaluated exactly, on the machine it runs on.
+
+#include "report.hpp"
+
+namespace talvo::portable {
+
+// Several figures, the two that spiral into the denormals among them, point by point.
+void check_native_step(Report& report);
+
+}  // namespace talvo::portable
