@@ -42,14 +42,16 @@ constexpr bool is_finite(Real z) {
 }
 
 // The finite Real to which every value within error_bound * magnitude of z rounds,
-// -0 and +0 told apart; rounding is monotonic, so both ends of the interval decide.
-// The upper end is negated twice so that with no error -0 stays -0 (-0 + 0 is +0).
+// -0 and +0 told apart; rounding is monotonic, so both ends of the interval decide,
+// and then z rounds so too: the result waits only for z, not for the check. The upper
+// end is negated twice so that with no error -0 stays -0 (-0 + 0 is +0).
 [[gnu::always_inline]] inline std::optional<Real> real_near(double z, double magnitude) {
+  const auto nearest = static_cast<Real>(z);
   const double error = magnitude * error_bound;
   const auto low = static_cast<Real>(z - error), high = static_cast<Real>(-(-z - error));
   if (real_bits(low) != real_bits(high) || !is_finite(low)) [[unlikely]]
     return std::nullopt;
-  return low;
+  return nearest;
 }
 
 // z rounded to an integer, ties to even, for |z| below 2^51: adding 1.5 * 2^52 leaves
