@@ -104,12 +104,15 @@ FigureRates figure_rates(ProgramState& s, RandomState& random, Arith& m,
   return {a, median(bare), median(loop)};
 }
 
-// When a point drawn now is on the screen: once the first present begun after now
-// is done. Without a screen, now.
-std::uint64_t shown_ns(const std::optional<Screen>& screen) {
-  const std::uint64_t now = monotonic_ns();
-  if (!screen) return now;
-  const std::uint64_t begun = screen->presents_begun();
+// When what `draw` changes is on the screen: once the first present begun after it
+// is done (the screen presents only what changed, so one follows every change). The
+// count is read just before drawing, a few nanoseconds early. Without a screen, when
+// it was drawn.
+template <class Draw>
+std::uint64_t shown_ns(const std::optional<Screen>& screen, Draw draw) {
+  const std::uint64_t begun = screen ? screen->presents_begun() : 0;
+  draw();
+  if (!screen) return monotonic_ns();
   while (screen->presents_done() <= begun) {
     std::this_thread::sleep_for(std::chrono::microseconds(50));
   }
@@ -120,20 +123,29 @@ template <class Arith>
 std::uint64_t first_point_shown_ns(ProgramState& s, RandomState& random, Arith& m,
                                    BenchServices<Arith>& services) {
   begin_figure(s, random, m, services);
-  if (!figure_time_is_up(s, m, services)) draw_point(s, m, services);
-  return shown_ns(services.screen());
+  return shown_ns(services.screen(), [&] {
+    if (!figure_time_is_up(s, m, services)) draw_point(s, m, services);
+  });
 }
 
 // How long points drawn at moments spread over the refresh take to reach the
-// screen, in refresh periods: the median and the longest.
-void print_point_to_screen(const std::optional<Screen>& screen) {
+// screen, in refresh periods: the median and the longest. Each probe recolours the
+// top-left pixel.
+template <class Arith>
+void print_point_to_screen(BenchServices<Arith>& services) {
   constexpr int probes = 31;
+  const auto& screen = services.screen();
   const double period_ms = static_cast<double>(screen->refresh_period_ns()) * 1e-6;
   std::vector<double> latencies;
   for (int probe = 0; probe < probes; ++probe) {
     std::this_thread::sleep_for(std::chrono::microseconds(1'000 + 997 * probe % 7'000));
-    const std::uint64_t drawn = monotonic_ns();
-    latencies.push_back(milliseconds_between(drawn, shown_ns(screen)) / period_ms);
+    std::uint64_t drawn = 0;
+    const std::uint64_t shown = shown_ns(screen, [&] {
+      services.plot_point(driver_constant::world_x1, driver_constant::world_y2,
+                          static_cast<std::int16_t>(1 + probe % 2));
+      drawn = monotonic_ns();
+    });
+    latencies.push_back(milliseconds_between(drawn, shown) / period_ms);
   }
   fmt::print("refresh_ms {:.2f}\npoint_to_screen_refreshes median {:.2f} max {:.2f}\n", period_ms,
              median(latencies), *std::max_element(latencies.begin(), latencies.end()));
@@ -173,7 +185,7 @@ void bench(const Options& options, Arith& m, std::uint64_t started_ns) {
              static_cast<double>(length_ns) * 1e-9);
   fmt::print("first_point_ms {:.1f}\n", first_point_ms);
   if (options.window) {
-    print_point_to_screen(services.screen());
+    print_point_to_screen(services);
     fmt::print("key_to_exit_ms {:.1f}\n", key_to_exit_ms(s, random, m, services));
   }
   std::vector<double> bare, loop, ratios;
