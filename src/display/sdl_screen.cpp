@@ -140,6 +140,7 @@ struct Screen::Parts {
   Frame on_screen_frame;
   Palette on_screen_palette;
   bool redraw_needed = true;
+  std::vector<std::uint32_t> argb_picture;  // for surfaces of other than 32-bit pixels
   SDL_Surface* cleared_surface = nullptr;
   int cleared_width = 0, cleared_height = 0;
 
@@ -325,8 +326,9 @@ struct Screen::Parts {
                     target->pitch / static_cast<int>(sizeof(std::uint32_t))});
       return;
     }
-    std::vector<std::uint32_t> argb_picture(static_cast<std::size_t>(rect.width) *
-                                            static_cast<std::size_t>(rect.height));
+    // Grows with the window, so a present allocates only after a resize.
+    argb_picture.resize(static_cast<std::size_t>(rect.width) *
+                        static_cast<std::size_t>(rect.height));
     ColourPixels argb_colours{};
     for (std::uint8_t n = 0; n <= max_attribute; ++n) argb_colours[n] = argb(rgbi_colour(n));
     scaler.scale(on_screen_frame, on_screen_palette, argb_colours,
