@@ -11,12 +11,14 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "bench_services.hpp"
 #include "figure/arith/arith.hpp"
 #include "figure/driver.hpp"
+#include "system/command_line_conventions.hpp"
 #include "system/signal_watch.hpp"
 
 namespace talvo::bench {
@@ -208,11 +210,7 @@ Options parse_options(int argc, char** argv) {
   app.add_option("--figures", options.figures, "how many figures to measure (default 5)")
       ->check(CLI::Range(1, 1000));
   app.add_flag("--window", options.window, "run with a live window on DISPLAY");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& error) {
-    std::exit(app.exit(error));
-  }
+  if (const std::optional<int> status = parse_conventionally(app, argc, argv)) std::exit(*status);
   return options;
 }
 

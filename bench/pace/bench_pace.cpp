@@ -11,11 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 #include "figure/arith/arith.hpp"
 #include "figure/driver.hpp"
 #include "system/clock.hpp"
+#include "system/command_line_conventions.hpp"
 #include "system/display_services.hpp"
 #include "system/platform.hpp"
 #include "system/signal_watch.hpp"
@@ -126,11 +128,7 @@ Options parse_options(int argc, char** argv) {
   app.add_option("--rates", options.rates, "the rates, points a second (default 100 10000 1000000)")
       ->check(CLI::Range(std::uint64_t{1}, Pacer::fastest));
   app.add_flag("--window", options.window, "draw in a live window on DISPLAY");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& error) {
-    std::exit(app.exit(error));
-  }
+  if (const std::optional<int> status = parse_conventionally(app, argc, argv)) std::exit(*status);
   return options;
 }
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "figure/clock_reading.hpp"
+#include "figure/real.hpp"
 #include "figure/time_of_day.hpp"
 
 namespace talvo {
@@ -25,6 +27,13 @@ struct ProgramOptions {
   // no keys, no standard input.
   std::optional<std::uint64_t> saver_window;
 };
+
+// The reading that seeds the figures in place of the clock's, if one was asked for.
+template <class Arith>
+std::optional<Real> replayed_reading(const ProgramOptions& options, Arith& m) {
+  if (!options.replay_time) return std::nullopt;
+  return clock_reading(*options.replay_time, m);
+}
 
 // The options to run with, or the exit status once the command line has been
 // answered (--help, --version on standard output) or refused (one line on standard

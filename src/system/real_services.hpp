@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "figure/arith/arith_model.hpp"
-#include "figure/clock_reading.hpp"
 #include "figure/real.hpp"
 #include "figure/run_time_error.hpp"
 #include "system/clock.hpp"
@@ -54,11 +53,6 @@ class RealServices : public DisplayServices<Arith, RealServices<Arith>> {
   static ScreenKind screen_kind_of(const ProgramOptions& options) {
     if (options.saver_window) return ScreenKind::saver;
     return options.window ? ScreenKind::window : ScreenKind::full_screen;
-  }
-
-  static std::optional<Real> replayed_reading(const ProgramOptions& options, Arith& m) {
-    if (!options.replay_time) return std::nullopt;
-    return clock_reading(*options.replay_time, m);
   }
 
   Arith& m_;

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "figure/clock_reading.hpp"
 #include "figure/real.hpp"
 #include "figure/run_time_error.hpp"
 #include "system/clock.hpp"
@@ -49,11 +48,6 @@ class WebServices : public DisplayServices<Arith, WebServices<Arith>> {
   }
 
  private:
-  static std::optional<Real> replayed_reading(const ProgramOptions& options, Arith& m) {
-    if (!options.replay_time) return std::nullopt;
-    return clock_reading(*options.replay_time, m);
-  }
-
   Arith& m_;
   Page page_;
   Clock clock_;
