@@ -10,7 +10,7 @@ deb_tools=(dpkg-dev file)
 test_packages=("${run_packages[@]}" "${web_packages[@]}" libgtest-dev zlib1g-dev xvfb xauth
                xdotool faketime imagemagick x11-utils g++-aarch64-linux-gnu qemu-user
                clang-format chromium "${deb_tools[@]}" man-db desktop-file-utils appstream
-               lintian)
+               lintian mmdebstrap)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;
