@@ -359,10 +359,6 @@ struct Screen::Parts {
     present_on(target);
   }
 
-  void present() {
-    if (SDL_Surface* target = surface()) present_on(target);
-  }
-
   // Shown from the copy that the next refresh compares with.
   void present_on(SDL_Surface* target) {
     on_screen_frame = frame;
