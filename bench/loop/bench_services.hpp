@@ -13,9 +13,9 @@
 
 #include "figure/run_time_error.hpp"
 #include "system/clock.hpp"
+#include "system/desktop/platform.hpp"
 #include "system/display_services.hpp"
 #include "system/keyboard/key_string.hpp"
-#include "system/platform.hpp"
 
 namespace talvo::bench {
 

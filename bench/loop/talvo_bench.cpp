@@ -19,7 +19,7 @@
 #include "figure/arith/arith.hpp"
 #include "figure/driver.hpp"
 #include "system/command_line_conventions.hpp"
-#include "system/signal_watch.hpp"
+#include "system/desktop/signal_watch.hpp"
 
 namespace talvo::bench {
 namespace {

@@ -18,9 +18,9 @@
 #include "figure/driver.hpp"
 #include "system/clock.hpp"
 #include "system/command_line_conventions.hpp"
+#include "system/desktop/platform.hpp"
+#include "system/desktop/signal_watch.hpp"
 #include "system/display_services.hpp"
-#include "system/platform.hpp"
-#include "system/signal_watch.hpp"
 
 namespace talvo::bench {
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "display/screen.hpp"
+#include "display/desktop/screen.hpp"
 
 namespace talvo {
 namespace {

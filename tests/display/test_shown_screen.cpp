@@ -8,7 +8,7 @@
 #include <string>
 
 #include "display/colours.hpp"
-#include "display/screen.hpp"
+#include "display/desktop/screen.hpp"
 #include "e2e/virtual_screen.hpp"
 #include "figure/colouring.hpp"
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "display/screen_console.hpp"
 #include "display/text.hpp"
 #include "system/error_report.hpp"
-#include "system/screen_console.hpp"
 
 namespace talvo {
 namespace {

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "web/page_options.hpp"
+#include "system/web/page_options.hpp"
 
 namespace talvo {
 namespace {

@@ -1,4 +1,4 @@
-#include "system/signal_watch.hpp"
+#include "system/desktop/signal_watch.hpp"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -10,8 +10,8 @@
 #include <chrono>
 #include <system_error>
 
-#include "system/standard_streams.hpp"
-#include "system/terminal_keys.hpp"
+#include "system/desktop/standard_streams.hpp"
+#include "system/desktop/terminal_keys.hpp"
 
 namespace talvo {
 namespace {

@@ -1,6 +1,6 @@
 // The one place where the display meets Xlib itself, for its error handlers.
 
-#include "display/x11_faults.hpp"
+#include "display/desktop/x11_faults.hpp"
 
 #include <X11/Xlib.h>
 #include <fmt/format.h>

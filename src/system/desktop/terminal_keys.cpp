@@ -1,4 +1,4 @@
-#include "system/terminal_keys.hpp"
+#include "system/desktop/terminal_keys.hpp"
 
 #include <signal.h>
 #include <termios.h>

@@ -14,12 +14,12 @@
 
 #include "display/colours.hpp"
 #include "display/frame.hpp"
+#include "display/screen_console.hpp"
 #include "figure/run_time_error.hpp"
 #include "system/clock.hpp"
 #include "system/keyboard/key_string.hpp"
 #include "system/keyboard/keyboard.hpp"
 #include "system/pacer.hpp"
-#include "system/screen_console.hpp"
 
 namespace talvo {
 

@@ -1,4 +1,4 @@
-#include "system/standard_streams.hpp"
+#include "system/desktop/standard_streams.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -8,9 +8,9 @@
 
 #include "figure/arith/arith.hpp"
 #include "figure/driver.hpp"
+#include "system/desktop/real_services.hpp"
+#include "system/desktop/standard_streams.hpp"
 #include "system/program_options.hpp"
-#include "system/real_services.hpp"
-#include "system/standard_streams.hpp"
 #include "system/startup.hpp"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "figure/arith/arith.hpp"
 #include "figure/driver.hpp"
-#include "web/page_options.hpp"
-#include "web/web_services.hpp"
+#include "system/web/page_options.hpp"
+#include "system/web/web_services.hpp"
 
 int main(int argc, char** argv) {
   using namespace talvo;

@@ -1,4 +1,4 @@
-#include "system/screen_console.hpp"
+#include "display/screen_console.hpp"
 
 #include "display/text.hpp"
 

@@ -1,7 +1,7 @@
 // The one place where the program meets the browser: emscripten's calls, and the
 // page's own script (page_library.js) for the canvas, the keys and the turns.
 
-#include "web/page.hpp"
+#include "system/web/page.hpp"
 
 #include <emscripten.h>
 

@@ -1,4 +1,4 @@
-#include "web/page_options.hpp"
+#include "system/web/page_options.hpp"
 
 #include <charconv>
 

@@ -1,6 +1,6 @@
 // Xlib for the screen saver: the few calls SDL has no word for.
 
-#include "display/x11_saver.hpp"
+#include "display/desktop/x11_saver.hpp"
 
 #include <X11/Xlib.h>
 

@@ -16,11 +16,11 @@
 #include <thread>
 
 #include "display/colours.hpp"
+#include "display/desktop/screen.hpp"
+#include "display/desktop/window_icon.hpp"
+#include "display/desktop/x11_faults.hpp"
+#include "display/desktop/x11_saver.hpp"
 #include "display/layout.hpp"
-#include "display/screen.hpp"
-#include "display/window_icon.hpp"
-#include "display/x11_faults.hpp"
-#include "display/x11_saver.hpp"
 
 namespace talvo {
 namespace {

@@ -1,4 +1,4 @@
-#include "system/platform.hpp"
+#include "system/desktop/platform.hpp"
 
 #include <fmt/format.h>
 #include <time.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "system/address_space.hpp"
+#include "system/desktop/address_space.hpp"
 #include "system/error_report.hpp"
 #include "system/window_events.hpp"
 

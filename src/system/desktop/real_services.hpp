@@ -9,9 +9,9 @@
 #include "figure/real.hpp"
 #include "figure/run_time_error.hpp"
 #include "system/clock.hpp"
+#include "system/desktop/platform.hpp"
 #include "system/display_services.hpp"
 #include "system/keyboard/key_string.hpp"
-#include "system/platform.hpp"
 #include "system/program_options.hpp"
 
 namespace talvo {

@@ -7,16 +7,16 @@
 #include <optional>
 #include <string_view>
 
+#include "display/desktop/screen.hpp"
 #include "display/frame.hpp"
-#include "display/screen.hpp"
+#include "display/screen_console.hpp"
 #include "figure/run_time_error.hpp"
+#include "system/desktop/signal_watch.hpp"
+#include "system/desktop/standard_streams.hpp"
+#include "system/desktop/terminal_keys.hpp"
 #include "system/keyboard/key_string.hpp"
 #include "system/keyboard/keyboard.hpp"
 #include "system/pacer.hpp"
-#include "system/screen_console.hpp"
-#include "system/signal_watch.hpp"
-#include "system/standard_streams.hpp"
-#include "system/terminal_keys.hpp"
 #include "system/window_events.hpp"
 
 namespace talvo {

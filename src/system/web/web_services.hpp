@@ -11,7 +11,7 @@
 #include "system/display_services.hpp"
 #include "system/keyboard/key_string.hpp"
 #include "system/program_options.hpp"
-#include "web/page.hpp"
+#include "system/web/page.hpp"
 
 namespace talvo {
 

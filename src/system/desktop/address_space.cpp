@@ -1,4 +1,4 @@
-#include "system/address_space.hpp"
+#include "system/desktop/address_space.hpp"
 
 #include <sys/resource.h>
 #include <unistd.h>
