@@ -17,9 +17,9 @@
 #include "figure/time_of_day.hpp"
 #include "indexed_png.hpp"
 #include "render_progress.hpp"
-#include "system/clock.hpp"
 #include "system/command_line_conventions.hpp"
 #include "system/command_line_options.hpp"
+#include "system/desktop/system_time.hpp"
 #include "system/display_services.hpp"
 #include "system/error_report.hpp"
 

@@ -16,9 +16,9 @@
 #include "figure/orbit.hpp"
 #include "figure/run_time_error.hpp"
 #include "figure/time_of_day.hpp"
-#include "system/clock.hpp"
 #include "system/command_line_conventions.hpp"
 #include "system/command_line_options.hpp"
+#include "system/desktop/system_time.hpp"
 
 namespace talvo {
 namespace {

@@ -8,25 +8,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <optional>
 
 #include "figure/run_time_error.hpp"
-#include "system/clock.hpp"
+#include "system/desktop/clock_timer.hpp"
 #include "system/desktop/platform.hpp"
 #include "system/display_services.hpp"
 #include "system/keyboard/key_string.hpp"
+#include "system/monotonic_clock.hpp"
 
 namespace talvo::bench {
 
 struct SegmentEnded {};
-
-inline std::uint64_t monotonic_ns() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000U +
-         static_cast<std::uint64_t>(now.tv_nsec);
-}
 
 // The clock, the pump and the key poll are the program's own; the deadline is looked
 // at on the clock's ticks, as the program looks at its window and signals.

@@ -219,7 +219,7 @@ Options parse_options(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   using namespace talvo::bench;
-  const std::uint64_t started_ns = monotonic_ns();
+  const std::uint64_t started_ns = talvo::monotonic_ns();
   const Options options = parse_options(argc, argv);
   talvo::with_arith(options.arith, [&](auto& m) { bench(options, m, started_ns); });
 }

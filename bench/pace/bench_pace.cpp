@@ -16,11 +16,12 @@
 
 #include "figure/arith/arith.hpp"
 #include "figure/driver.hpp"
-#include "system/clock.hpp"
 #include "system/command_line_conventions.hpp"
+#include "system/desktop/clock_timer.hpp"
 #include "system/desktop/platform.hpp"
 #include "system/desktop/signal_watch.hpp"
 #include "system/display_services.hpp"
+#include "system/monotonic_clock.hpp"
 
 namespace talvo::bench {
 namespace {
@@ -33,13 +34,6 @@ struct Options {
 };
 
 struct Ended {};
-
-std::uint64_t monotonic_ns() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000U +
-         static_cast<std::uint64_t>(now.tv_nsec);
-}
 
 double cpu_seconds() {
   rusage usage{};

@@ -16,15 +16,13 @@
 #include "system/clock.hpp"
 #include "system/display_services.hpp"
 #include "system/keyboard/key_string.hpp"
+#include "system/monotonic_clock.hpp"
+#include "system/web/browser_time.hpp"
 
 namespace talvo::bench {
 namespace {
 
-double monotonic_s() {
-  std::timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+double monotonic_s() { return static_cast<double>(monotonic_ns()) * 1e-9; }
 
 template <class Arith>
 class LoopServices : public DisplayServices<Arith, LoopServices<Arith>> {
@@ -32,7 +30,7 @@ class LoopServices : public DisplayServices<Arith, LoopServices<Arith>> {
   LoopServices(Arith& m, double seconds)
       : DisplayServices<Arith, LoopServices>(m),
         m_(m),
-        clock_(word_, clock_reading(TimeOfDay{12, 34, 56, 78}, m)),
+        clock_(ticks_.word(), clock_reading(TimeOfDay{12, 34, 56, 78}, m)),
         seconds_(seconds) {
     tick();
   }
@@ -67,14 +65,12 @@ class LoopServices : public DisplayServices<Arith, LoopServices<Arith>> {
   }
   void tick() {
     std::timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    word_.store(clock_tick::word(day_.at(now), ++ticks_), std::memory_order_relaxed);
+    std::timespec_get(&now, TIME_UTC);
+    ticks_.tick(now);
   }
 
   Arith& m_;
-  DayHundredths<> day_;
-  std::uint32_t ticks_ = 0;
-  std::atomic<std::uint64_t> word_{0};
+  ClockTicks<BrowserZone> ticks_;
   Clock clock_;
   double seconds_, start_s_ = 0;
   unsigned readings_until_look_ = 64;

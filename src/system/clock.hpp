@@ -1,8 +1,8 @@
 #pragma once
-// The real clock behind seconds_since_midnight. A timer thread of the platform reads
-// the system's time of day just after each hundredth and publishes it in one word, as
-// a PC's timer interrupt keeps the tick count in memory; a reading loads that word and
-// converts only when it has changed, so it costs about one load.
+// The real clock behind seconds_since_midnight. The platform reads the system's time
+// of day just after each hundredth and publishes it in one word, as a PC's timer
+// interrupt keeps the tick count in memory; a reading loads that word and converts
+// only when it has changed, so it costs about one load.
 
 #include <algorithm>
 #include <atomic>
@@ -10,41 +10,17 @@
 #include <ctime>
 #include <limits>
 #include <optional>
-#include <thread>
 #include <utility>
 
 #include "figure/clock_reading.hpp"
 #include "figure/real.hpp"
-#include "figure/time_of_day.hpp"
 
 namespace talvo {
 
-// The operating system's time: the real-time clock and the local time zone.
-struct SystemTime {
-  static std::timespec now() {
-    std::timespec t{};
-    clock_gettime(CLOCK_REALTIME, &t);
-    return t;
-  }
-  static std::tm local(std::time_t second) {
-    std::tm t{};
-    localtime_r(&second, &t);
-    return t;
-  }
-};
-
-// The local time of day now, to the hundredth, read once.
-inline TimeOfDay time_of_day_now() {
-  const std::timespec now = SystemTime::now();
-  const std::tm local = SystemTime::local(now.tv_sec);
-  return {local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
-          static_cast<int>(now.tv_nsec / 10'000'000)};
-}
-
-// The local time of day in hundredths since midnight. The time zone (`Zone::local`)
-// is asked whenever the second changes, so midnight and daylight-saving changes are
-// seen at once.
-template <class Zone = SystemTime>
+// The local time of day in hundredths since midnight. The platform's time zone
+// (`Zone::local`, a std::tm of a second since the epoch) is asked whenever the second
+// changes, so midnight and daylight-saving changes are seen at once.
+template <class Zone>
 class DayHundredths {
  public:
   explicit DayHundredths(Zone zone = {}) : zone_(zone) {}
@@ -76,30 +52,23 @@ constexpr std::int32_t hundredths_of_day(std::uint64_t word) {
 }
 }  // namespace clock_tick
 
-// The platform's timer thread: ticks just after each hundredth begins, and at least
-// every 5 ms, until it is destroyed. It touches nothing but its word.
-class ClockTimer {
+// The clock's word and the ticks that publish it, as the platform makes them: from
+// its timer thread, or from the program's own thread where it has none.
+template <class Zone>
+class ClockTicks {
  public:
-  // Publishes the first tick before it returns. Throws std::system_error when the
-  // thread cannot start.
-  ClockTimer();
-  // Stops the thread; returns within a few milliseconds.
-  ~ClockTimer();
-  ClockTimer(const ClockTimer&) = delete;
-  ClockTimer& operator=(const ClockTimer&) = delete;
+  explicit ClockTicks(Zone zone = {}) : day_(zone) {}
 
+  // Publishes the time of day at `now`, the real-time clock's reading.
+  void tick(const std::timespec& now) {
+    word_.store(clock_tick::word(day_.at(now), ++ticks_), std::memory_order_relaxed);
+  }
   const std::atomic<std::uint64_t>& word() const { return word_; }
 
  private:
-  // Publishes the time of day as read now, and gives that reading.
-  std::timespec tick();
-  void run(std::timespec last);
-
-  DayHundredths<> day_;
+  DayHundredths<Zone> day_;
   std::uint32_t ticks_ = 0;
   std::atomic<std::uint64_t> word_{0};
-  std::atomic<bool> stopping_{false};
-  std::thread thread_;
 };
 
 // The program's side of the clock, on the program's thread only.

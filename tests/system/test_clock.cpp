@@ -46,14 +46,11 @@ TYPED_TEST(ClockReadings, ReadsTheLocalTimeOfDayToTheHundredth) {
       {"12:34:56.78", summer_from + 34496, 78, 0x4730F0C8},
       {"12:34:56.79", summer_from + 34496, 79, real_bits(45296.7890625F)},
   };
-  DayHundredths<ScriptedZone> day;
-  std::atomic<std::uint64_t> word{0};
-  Clock clock(word);
+  ClockTicks<ScriptedZone> ticks;
+  Clock clock(ticks.word());
   TypeParam m;
-  std::uint32_t ticks = 0;
   for (const Moment& moment : moments) {
-    const std::timespec now{moment.second, moment.hundredths * 10'000'000 + 3'000'000};
-    word = clock_tick::word(day.at(now), ++ticks);
+    ticks.tick({moment.second, moment.hundredths * 10'000'000 + 3'000'000});
     EXPECT_EQ(real_bits(clock.reading(m, [] {})), moment.reading_bits) << moment.local_time;
   }
   EXPECT_EQ(m.take_faults(), 0);

@@ -1,7 +1,7 @@
+#include "system/desktop/clock_timer.hpp"
+
 #include <chrono>
 #include <system_error>
-
-#include "system/clock.hpp"
 
 namespace talvo {
 namespace {
@@ -36,8 +36,7 @@ ClockTimer::~ClockTimer() {
 
 std::timespec ClockTimer::tick() {
   const std::timespec now = SystemTime::now();
-  ++ticks_;
-  word_.store(clock_tick::word(day_.at(now), ticks_), std::memory_order_relaxed);
+  ticks_.tick(now);
   return now;
 }
 

@@ -1,7 +1,6 @@
 #include "system/desktop/platform.hpp"
 
 #include <fmt/format.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +9,7 @@
 
 #include "system/desktop/address_space.hpp"
 #include "system/error_report.hpp"
+#include "system/monotonic_clock.hpp"
 #include "system/window_events.hpp"
 
 namespace talvo {
@@ -29,13 +29,6 @@ bool room_for_a_window(std::string& reason) {
   reason = fmt::format("the limit on address space leaves {} MiB, and a window needs {} MiB",
                        *left >> 20, address_space_for_a_window >> 20);
   return false;
-}
-
-std::uint64_t monotonic_ns() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000U +
-         static_cast<std::uint64_t>(now.tv_nsec);
 }
 
 }  // namespace

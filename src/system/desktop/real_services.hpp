@@ -8,7 +8,7 @@
 #include "figure/arith/arith_model.hpp"
 #include "figure/real.hpp"
 #include "figure/run_time_error.hpp"
-#include "system/clock.hpp"
+#include "system/desktop/clock_timer.hpp"
 #include "system/desktop/platform.hpp"
 #include "system/display_services.hpp"
 #include "system/keyboard/key_string.hpp"

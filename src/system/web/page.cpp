@@ -10,6 +10,7 @@
 
 #include "system/error_report.hpp"
 #include "system/keyboard/keyboard_event.hpp"
+#include "system/monotonic_clock.hpp"
 
 extern "C" {
 // In page_library.js. The two waits suspend the program (Asyncify) and resume it.
@@ -104,10 +105,7 @@ void Page::look_at_time() {
   if (open_ && now >= turn_ends_ms_) take_turn();
 }
 
-void Page::tick(double now_ms) {
-  const std::int32_t hundredths = day_.at(timespec_of(now_ms + wall_offset_ms_));
-  clock_word_.store(clock_tick::word(hundredths, ++ticks_), std::memory_order_relaxed);
-}
+void Page::tick(double now_ms) { clock_.tick(timespec_of(now_ms + wall_offset_ms_)); }
 
 // The browser takes its events and, when a refresh is due, draws the page; then the
 // keys are taken, and the picture is presented if a refresh has come since the last.
@@ -125,10 +123,9 @@ void Page::rest() {
     return;
   }
   polls_until_rest_ = pacer_->batch();
-  const auto ns = [] { return static_cast<std::uint64_t>(emscripten_get_now() * 1'000'000); };
-  const std::uint64_t until = pacer_->after_batch(ns());
+  const std::uint64_t until = pacer_->after_batch(monotonic_ns());
   // Sleeps a refresh at a time rather than spin.
-  while (ns() < until && !keyboard_.has_waiting()) {
+  while (monotonic_ns() < until && !keyboard_.has_waiting()) {
     talvo_page_wait_for_frame();
     take_turn();
   }

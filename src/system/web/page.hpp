@@ -20,6 +20,7 @@
 #include "system/keyboard/key_string.hpp"
 #include "system/keyboard/keyboard.hpp"
 #include "system/pacer.hpp"
+#include "system/web/browser_time.hpp"
 
 namespace talvo {
 
@@ -42,7 +43,7 @@ class Page {
 
   // The browser's local time of day as of the last look, a few microseconds old at
   // most, as a clock tick (see Clock). The page has no timer thread: it ticks itself.
-  const std::atomic<std::uint64_t>& clock_word() const { return clock_word_; }
+  const std::atomic<std::uint64_t>& clock_word() const { return clock_.word(); }
 
   // From now on at most that many polls a second, one per point: after every batch
   // the browser has its turns until the pace lets the next through or a key waits.
@@ -88,9 +89,7 @@ class Page {
   unsigned readings_until_look_ = 1;
   double turn_ends_ms_ = 0;    // when the browser's next turn is due
   double wall_offset_ms_ = 0;  // wall-clock time less the page's monotonic time
-  DayHundredths<> day_;
-  std::uint32_t ticks_ = 0;
-  std::atomic<std::uint64_t> clock_word_{0};
+  ClockTicks<BrowserZone> clock_;
   std::optional<Pacer> pacer_;
   std::uint64_t polls_until_rest_ = unpaced;
   std::uint64_t polls_ = 0;
