@@ -14,20 +14,8 @@ endif()
 # The point loop joins truth values with & on purpose, so that it does not branch.
 add_compile_options(-Wno-bitwise-instead-of-logical)
 
-# The sysroot has no fmt or CLI11, so their headers come from the build host,
-# header-only, through a folder that holds only them: the host's other headers
-# must not shadow the sysroot's.
-set(host_headers ${CMAKE_BINARY_DIR}/host-headers)
-file(MAKE_DIRECTORY ${host_headers})
-foreach(library fmt CLI)
-  file(CREATE_LINK /usr/include/${library} ${host_headers}/${library} SYMBOLIC)
-endforeach()
-
-add_library(fmt::fmt INTERFACE IMPORTED)
-target_include_directories(fmt::fmt SYSTEM INTERFACE ${host_headers})
-target_compile_definitions(fmt::fmt INTERFACE FMT_HEADER_ONLY)
-add_library(CLI11::CLI11 INTERFACE IMPORTED)
-target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${host_headers})
+# The sysroot has no fmt or CLI11.
+include(${CMAKE_CURRENT_LIST_DIR}/header_only_libraries.cmake)
 
 # Programs built for Node.js run their checks there; this Node.js must not fetch
 # the .wasm, which emscripten's loader would try when fetch exists.

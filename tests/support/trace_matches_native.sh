@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# The trace tool built for the web, run under Node.js, must print what the native one
-# prints, byte for byte: the reference reading, and long runs from several readings.
-# usage: trace_matches_native.sh NATIVE_TRACE NODE WEB_TRACE_JS
+# The trace tool built for another target, run through its runner (Node.js, Wine),
+# must print what the native one prints, byte for byte: the reference reading, and
+# long runs from several readings, on both backends.
+# usage: trace_matches_native.sh NATIVE_TRACE OTHER_TRACE_COMMAND...
 set -euo pipefail
 
-native=$1 node=$2 web=$3
+native=$1
+shift
+other=("$@")
 if [[ ! -x "$native" ]]; then
   echo "no native trace tool at $native: build the release preset first" >&2
   exit 1
@@ -24,12 +27,12 @@ for run in "${runs[@]}"; do
   read -ra arguments <<<"$run"
   for arith in "" "--arith soft"; do
     if ! diff <("$native" $arith "${arguments[@]}") \
-              <("$node" --no-experimental-fetch "$web" "${arguments[@]}") >"$differences"; then
+              <("${other[@]}" $arith "${arguments[@]}") >"$differences"; then
       echo "differs from the native ${arith:-default} trace for: $run"
       head -5 "$differences"
       failed=1
     fi
   done
 done
-[[ $failed -eq 0 ]] && echo "the web trace matches the native one for ${#runs[@]} runs"
+[[ $failed -eq 0 ]] && echo "the trace matches the native one for ${#runs[@]} runs on both backends"
 exit $failed
