@@ -1,7 +1,8 @@
 # Set-up, build and test in one command each; see README.md.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build deb web format format-check deps-run deps-test deps-deb deps-web
+.PHONY: run test build deb web windows format format-check deps-run deps-test deps-deb deps-web \
+        deps-windows
 
 # Only the program: the tests and their packages stay out of it.
 run: deps-run
@@ -18,7 +19,12 @@ web: deps-web
 	cmake --preset web
 	cmake --build --preset web -j $(JOBS)
 
-test: deps-test format-check build web
+# The Windows programs, cross-built, in build/windows/.
+windows: deps-windows
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
+
+test: deps-test format-check build web windows
 	ctest --preset release -j $(JOBS)
 	cmake --preset sanitize
 	cmake --build --preset sanitize -j $(JOBS)
@@ -27,6 +33,7 @@ test: deps-test format-check build web
 	cmake --build --preset aarch64 -j $(JOBS)
 	ctest --test-dir build/aarch64 --output-on-failure
 	ctest --preset web -j $(JOBS)
+	ctest --preset windows -j $(JOBS)
 	$(MAKE) deb
 	lintian --fail-on error,warning build/release/talvo_*.deb
 
@@ -55,3 +62,6 @@ deps-deb:
 
 deps-web:
 	./scripts/install-deps.sh web
+
+deps-windows:
+	./scripts/install-deps.sh windows

@@ -1,23 +1,25 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building (run), testing (test) or packaging
-# (deb) needs, only those missing, so that a fresh Debian 12 machine is set up by
-# this alone.
+# Installs the Debian packages that building (run, web, windows), testing (test) or
+# packaging (deb) needs, only those missing, so that a fresh Debian 12 machine is set
+# up by this alone.
 set -euo pipefail
 
 run_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libfmt-dev libcli11-dev libpng-dev)
 web_packages=(cmake make libfmt-dev libcli11-dev emscripten nodejs)
 deb_tools=(dpkg-dev file)
+windows_packages=(cmake make libfmt-dev libcli11-dev g++-mingw-w64-x86-64-posix wine64)
 test_packages=("${run_packages[@]}" "${web_packages[@]}" libgtest-dev zlib1g-dev xvfb xauth
                xdotool faketime imagemagick x11-utils g++-aarch64-linux-gnu qemu-user
                clang-format chromium "${deb_tools[@]}" man-db desktop-file-utils appstream
-               lintian mmdebstrap)
+               lintian mmdebstrap "${windows_packages[@]}")
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;
   web) wanted=("${web_packages[@]}") ;;
+  windows) wanted=("${windows_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
   deb) wanted=("${run_packages[@]}" "${deb_tools[@]}") ;;
-  *) echo "usage: $0 run|web|test|deb" >&2; exit 2 ;;
+  *) echo "usage: $0 run|web|windows|test|deb" >&2; exit 2 ;;
 esac
 
 missing=()

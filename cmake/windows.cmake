@@ -1,0 +1,9 @@
+# The Windows build: header-only fmt and CLI11 from the host, and programs that CTest
+# runs under Wine.
+
+include(${CMAKE_CURRENT_LIST_DIR}/header_only_libraries.cmake)
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-include${CMAKE_CURRENT_LIST_DIR}/windows/posix_time.hpp>)
+
+# Every program CTest runs goes through Wine, in a prefix under the build.
+set(TALVO_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine_run.sh ${TALVO_WINEPREFIX})
