@@ -32,9 +32,9 @@ xvfb_pid=$!
 for _ in $(seq 100); do [[ -s $workdir/display ]] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$workdir/display")"
 
-# Noon, so that the run crosses midnight; the monotonic clock is left real.
+# Noon, so that the run crosses midnight; every clock is faked, the monotonic one too.
 env XDG_RUNTIME_DIR="$workdir" LD_PRELOAD="$faketime_library" \
-  FAKETIME="@$(date +%F) 12:00:00 x$speed" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+  FAKETIME="@$(date +%F) 12:00:00 x$speed" \
   "$talvo" --window-keys </dev/null >"$workdir/stdout" 2>"$workdir/stderr" &
 talvo_pid=$!
 

@@ -1,6 +1,7 @@
 #include "talvo_session.hpp"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -31,17 +32,26 @@ FakeClock::FakeClock(std::filesystem::path file, const std::string& time_of_day)
   set(time_of_day);
 }
 
-// Renamed into place, so that libfaketime never reads half a line.
 void FakeClock::set(const std::string& time_of_day) const {
+  write_setting(frozen_moment(time_of_day));
+}
+
+// The "@" form starts the clock there and lets it run.
+void FakeClock::run_from(const std::string& time_of_day, int speed) const {
+  write_setting(fmt::format("@{} x{}", frozen_moment(time_of_day), speed));
+}
+
+// Renamed into place, so that libfaketime never reads half a line.
+void FakeClock::write_setting(const std::string& setting) const {
   std::filesystem::path next = file_;
   next += ".next";
-  write_file(next, frozen_moment(time_of_day) + "\n");
+  write_file(next, setting + "\n");
   std::filesystem::rename(next, file_);
 }
 
 std::vector<std::string> FakeClock::environment() const {
   return {"LD_PRELOAD=" TALVO_LIBFAKETIME, "FAKETIME_TIMESTAMP_FILE=" + file_.string(),
-          "FAKETIME_CACHE_DURATION=1", "FAKETIME_DONT_FAKE_MONOTONIC=1"};
+          "FAKETIME_CACHE_DURATION=1"};
 }
 
 Terminal::Terminal()

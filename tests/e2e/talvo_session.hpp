@@ -20,17 +20,22 @@ using namespace talvo::testing;
 
 // The time of day the program sees, frozen at a whole second ("HH:MM:SS") until the
 // test sets another. libfaketime reads it from a file that it looks at again every
-// second; only the time of day is faked, the monotonic clock runs on.
+// second. Every clock is faked, the monotonic one included, as a user's faketime does.
 class FakeClock {
  public:
   FakeClock(std::filesystem::path file, const std::string& time_of_day);
   void set(const std::string& time_of_day) const;
+  // From now on the clock runs from that time of day, `speed` times as fast as the
+  // real one.
+  void run_from(const std::string& time_of_day, int speed) const;
   std::vector<std::string> environment() const;
 
   // How long the program may go on seeing the time set before.
   static constexpr Milliseconds settle_time = 2500ms;
 
  private:
+  void write_setting(const std::string& setting) const;
+
   std::filesystem::path file_;
 };
 

@@ -51,5 +51,20 @@ TEST(FigureTime, AfterMidnightNothingIsDrawnAndKeysWaitTillFiveMinutesPast) {
   EXPECT_EQ(session.end(), "exit 0") << "the key typed at 00:04:59 did not end it";
 }
 
+// Every clock is faked, the monotonic one included: a clock that stands still or races
+// must change the figures' timing and nothing else. A paced run waits the most.
+TEST(FakedClock, StoodStillOrRacingThePictureGrowsAndAKeyEndsIt) {
+  for (const int speed : {0, 10}) {
+    TalvoSession session({.arguments = {"--pace", "20000"}});
+    if (speed != 0) session.clock().run_from("12:34:56", speed);
+    ASSERT_TRUE(session.picture_appears()) << speed;
+    const std::size_t lit_first = count_lit(session.screen().screenshot());
+    const auto grown = [&](const Picture& shot) { return count_lit(shot) > lit_first + 100; };
+    EXPECT_TRUE(grown(session.picture_when(grown))) << "the picture stood still at x" << speed;
+    session.screen().press("a");
+    EXPECT_EQ(session.end(), "exit 0") << speed;
+  }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -3,12 +3,16 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -21,6 +25,7 @@
 #include "display/desktop/x11_faults.hpp"
 #include "display/desktop/x11_saver.hpp"
 #include "display/layout.hpp"
+#include "system/desktop/elapsed_time.hpp"
 
 namespace talvo {
 namespace {
@@ -124,7 +129,9 @@ struct Screen::Parts {
   std::condition_variable wake;
   Opening opening = Opening::pending;
   std::string reason;
-  bool stopping = false;
+  // Readable once the display thread is to stop: its sleeps between refreshes are
+  // relative waits on it, which no faked clock can stretch.
+  const int stop_descriptor;
 
   std::atomic<std::uint64_t> presents_begun{0};
   std::atomic<std::uint64_t> presents_done{0};
@@ -152,16 +159,16 @@ struct Screen::Parts {
         saver_window(saver_x_window),
         frame(shown_frame),
         palette(shown_palette),
-        pump_events(std::move(pump)) {}
+        pump_events(std::move(pump)),
+        stop_descriptor(eventfd(0, EFD_CLOEXEC)) {}
   Parts(const Parts&) = delete;
   Parts& operator=(const Parts&) = delete;
   ~Parts() {
-    {
-      const std::lock_guard lock(mutex);
-      stopping = true;
+    if (thread.joinable()) {
+      eventfd_write(stop_descriptor, 1);
+      thread.join();
     }
-    wake.notify_all();
-    if (thread.joinable()) thread.join();
+    if (stop_descriptor >= 0) close(stop_descriptor);
   }
 
   void run() {
@@ -279,19 +286,24 @@ struct Screen::Parts {
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   }
 
-  // Presents, takes the events, then sleeps till the next refresh unless woken.
+  // Presents, takes the events, then sleeps till the next refresh unless stopped.
   void refresh_until_stopped() {
-    SteadyClock::time_point next = SteadyClock::now();
-    std::unique_lock lock(mutex);
-    while (!stopping) {
-      lock.unlock();
+    const auto period_ns = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(period).count());
+    for (std::uint64_t next = elapsed_ns();;) {
       present_what_changed();
       pump_events();
       report_refusals();
-      next = std::max(next + period, SteadyClock::now());
-      lock.lock();
-      wake.wait_until(lock, next, [this] { return stopping; });
+      const std::uint64_t now = elapsed_ns();
+      next = std::max(next + period_ns, now);
+      if (stop_comes_within(next - now)) return;
     }
+  }
+
+  bool stop_comes_within(std::uint64_t ns) const {
+    pollfd watch{stop_descriptor, POLLIN, 0};
+    const timespec timeout = timeout_of(ns);
+    return ppoll(&watch, 1, &timeout, nullptr) == 1;
   }
 
   // The surface follows the window's size; the picture's place is worked out afresh
@@ -376,6 +388,10 @@ std::optional<Screen> Screen::open(ScreenKind kind, const Frame& frame, const Pa
                                    EventPump pump_events, std::string& reason,
                                    std::uint64_t saver_window) {
   auto parts = std::make_unique<Parts>(kind, saver_window, frame, palette, std::move(pump_events));
+  if (parts->stop_descriptor < 0) {
+    reason = std::string("cannot start the display thread: ") + std::strerror(errno);
+    return std::nullopt;
+  }
   try {
     parts->thread = std::thread([shared = parts.get()] { shared->run(); });
   } catch (const std::system_error& failure) {

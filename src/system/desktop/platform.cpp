@@ -8,6 +8,7 @@
 #include <string>
 
 #include "system/desktop/address_space.hpp"
+#include "system/desktop/elapsed_time.hpp"
 #include "system/error_report.hpp"
 #include "system/monotonic_clock.hpp"
 #include "system/window_events.hpp"
@@ -86,7 +87,7 @@ void Platform::rest() {
     return;
   }
   polls_until_rest_ = pacer_->batch();
-  const std::uint64_t until = pacer_->after_batch(monotonic_ns());
+  const std::uint64_t until = pacer_->after_batch(elapsed_ns());
   idle_until([this, until](std::uint64_t now) { return now >= until || keyboard_.has_waiting(); });
 }
 
@@ -123,7 +124,7 @@ void Platform::show(std::string_view text) {
 // Keys typed before the prompt could be read do not count.
 void Platform::await_keystroke() {
   if (!screen_) terminal_keys_.begin();
-  const std::uint64_t start = monotonic_ns();
+  const std::uint64_t start = elapsed_ns();
   idle_until([start](std::uint64_t now) { return now - start >= pause_before_key_wait_ns; });
   keyboard_.discard_waiting();
   terminal_keys_.discard_typed();
@@ -139,7 +140,7 @@ template <class Done>
 void Platform::idle_until(Done done) {
   for (;;) {
     pump();
-    if (done(monotonic_ns())) return;
+    if (done(elapsed_ns())) return;
     signals_.wait(input_wait_ms);
   }
 }

@@ -7,9 +7,10 @@
 
 #include <array>
 #include <cerrno>
-#include <chrono>
+#include <cstdint>
 #include <system_error>
 
+#include "system/desktop/elapsed_time.hpp"
 #include "system/desktop/standard_streams.hpp"
 #include "system/desktop/terminal_keys.hpp"
 
@@ -51,14 +52,13 @@ bool becomes_readable(int descriptor, int timeout_ms) {
   return poll(&watch, 1, timeout_ms) == 1;
 }
 
-// As becomes_readable, but the time is told by the monotonic clock: a wait's own
+// As becomes_readable, but the time is told by the kernel's clock: a wait's own
 // timeout may be cut short, as libfaketime does when it speeds time up.
-bool becomes_readable_within(int descriptor, std::chrono::milliseconds timeout) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + timeout;
-  for (Clock::time_point now = Clock::now(); now < deadline; now = Clock::now()) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
-    if (becomes_readable(descriptor, static_cast<int>(left.count()))) return true;
+bool becomes_readable_within(int descriptor, std::uint64_t timeout_ns) {
+  const std::uint64_t deadline = elapsed_ns() + timeout_ns;
+  for (std::uint64_t now = elapsed_ns(); now < deadline; now = elapsed_ns()) {
+    const int left_ms = static_cast<int>((deadline - now + 999'999) / 1'000'000);
+    if (becomes_readable(descriptor, left_ms)) return true;
   }
   return false;
 }
@@ -114,7 +114,7 @@ void SignalWatch::watch() {
   if (watch[1].revents != 0) return;
   requested_.store(true, std::memory_order_relaxed);
   eventfd_write(woken_, 1);
-  if (!becomes_readable_within(stopped_, std::chrono::milliseconds(ordered_end_ms))) {
+  if (!becomes_readable_within(stopped_, std::uint64_t{ordered_end_ms} * 1'000'000)) {
     end_at_once();
   }
 }
