@@ -1,5 +1,6 @@
 #pragma once
-// The monotonic clock, for waits, paces and rates: never set back, never faked.
+// The monotonic clock, for paces and rates: never set back. A preloaded clock faker
+// can still stop it; the desktop's waits use elapsed_time.hpp, past any faker.
 
 #include <chrono>
 #include <cstdint>

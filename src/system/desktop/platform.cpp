@@ -10,7 +10,6 @@
 #include "system/desktop/address_space.hpp"
 #include "system/desktop/elapsed_time.hpp"
 #include "system/error_report.hpp"
-#include "system/monotonic_clock.hpp"
 #include "system/window_events.hpp"
 
 namespace talvo {
