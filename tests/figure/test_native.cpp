@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "figure/arith/arith.hpp"
+#include "figure/arith/unit_settings.hpp"
 #include "figure/driver.hpp"
 #include "figure/orbit.hpp"
 
@@ -149,6 +151,31 @@ TEST_P(NativeComparison, GivesTheExactOutcomeAndFaults) {
   EXPECT_EQ(natively, c.less);
   EXPECT_EQ(exactly, c.less);
   EXPECT_EQ(native.take_faults(), exact.take_faults());
+}
+
+// A library built for fast math flushes denormals for the thread that loads it, and
+// the native step then leaves the model; kept settings give the exact bits again.
+TEST(UnitSettings, KeptSettingsUndoFlushedDenormals) {
+  // x := b y + w is the denormal w itself.
+  const StateCase tiny{"denormal w", three_quarters, 0x3F7FF2E5, half, zero,
+                       zero,         0x00000010,     false,      0};
+  const auto native_and_exact = [&tiny] {
+    SoftArith native_arith, exact_arith;
+    ProgramState native = tiny.state(), exact = tiny.state();
+    native_map_step(native, native_arith);
+    exact_map_step(exact, exact_arith);
+    return std::pair(bits_of(native), bits_of(exact));
+  };
+  if constexpr (unit::denormals_flushed != 0) {
+    unit::write(unit::read() | unit::denormals_flushed);
+    EXPECT_FALSE(unit::settings_are_right());
+    const auto [flushed, exact] = native_and_exact();
+    EXPECT_NE(flushed, exact) << "flushing changed nothing: the fixture shows no fault";
+  }
+  unit::keep_settings();
+  EXPECT_TRUE(unit::settings_are_right());
+  const auto [native, exact] = native_and_exact();
+  EXPECT_EQ(native, exact);
 }
 
 const Real quiet_nan = real_from_bits(0x7FC00000), signalling_nan = real_from_bits(0x7FA00000);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "figure/arith/soft_arith.hpp"
+#include "figure/arith/unit_settings.hpp"
 #include "figure/orbit.hpp"
 #include "support/predecessor.hpp"
 
@@ -41,8 +42,8 @@ std::string differing(const Figure& figure, long step) {
          std::to_string(step);
 }
 
-void check_figure(const Figure& figure, Report& report) {
-  SoftArith native, exact;
+// The first step at which the native and the exact step differ, 0 if none does.
+long first_difference(const Figure& figure, SoftArith& native, SoftArith& exact) {
   ProgramState natively = figure_start(figure.state, native);
   ProgramState exactly = figure_start(figure.state, exact);
   for (long i = 1; i <= steps; ++i) {
@@ -51,9 +52,17 @@ void check_figure(const Figure& figure, Report& report) {
     if (real_bits(natively.x) != real_bits(exactly.x) ||
         real_bits(natively.y) != real_bits(exactly.y) ||
         real_bits(natively.w) != real_bits(exactly.w)) {
-      report.expect(false, [&] { return differing(figure, i); });
-      return;
+      return i;
     }
+  }
+  return 0;
+}
+
+void check_figure(const Figure& figure, Report& report) {
+  SoftArith native, exact;
+  if (const long step = first_difference(figure, native, exact); step != 0) {
+    report.expect(false, [&] { return differing(figure, step); });
+    return;
   }
   report.expect(native.take_faults() == 0 && exact.take_faults() == 0,
                 [&] { return std::string(figure.name) + ": faults raised"; });
@@ -64,11 +73,34 @@ void check_figure(const Figure& figure, Report& report) {
                 [&] { return std::string(figure.name) + ": the exact path was never taken"; });
 }
 
+// A library built for fast math flushes denormals for the thread that loads it: the
+// native step then leaves the model on a spiral into them, until the settings are
+// kept again. Where the unit has such a setting, that is shown first.
+void check_unit_settings(Report& report) {
+  const Figure& spiral = figures[2];
+  SoftArith native, exact;
+  if constexpr (unit::denormals_flushed != 0) {
+    unit::write(unit::read() | unit::denormals_flushed);
+    report.expect(!unit::settings_are_right(), [] { return std::string("flushing unnoticed"); });
+    const long step = first_difference(spiral, native, exact);
+    std::cout << spiral.name << " with denormals flushed: differs at step " << step << '\n';
+    report.expect(step != 0, [] { return std::string("flushing changed no step"); });
+#if TALVO_HAVE_X87
+    unit::write_x87_control_word(0x027F);  // double precision, as some libraries set it
+#endif
+  }
+  unit::keep_settings();
+  report.expect(unit::settings_are_right(), [] { return std::string("settings not put right"); });
+  const long kept = first_difference(spiral, native, exact);
+  report.expect(kept == 0, [&] { return differing(spiral, kept) + " with the settings kept"; });
+}
+
 }  // namespace
 
 void check_native_step(Report& report) {
   std::cout << "native stand-ins: " << (SoftArith::native_stand_ins ? "yes" : "no") << '\n';
   for (const Figure& figure : figures) check_figure(figure, report);
+  check_unit_settings(report);
 }
 
 }  // namespace talvo::portable

@@ -6,7 +6,8 @@
 
 namespace talvo::portable {
 
-// Several figures, the two that spiral into the denormals among them, point by point.
+// Several figures, the two that spiral into the denormals among them, point by point;
+// then one of those with the unit's settings spoilt and kept again.
 void check_native_step(Report& report);
 
 }  // namespace talvo::portable

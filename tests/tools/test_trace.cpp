@@ -20,11 +20,11 @@ struct TraceRun {
 };
 
 // Runs the trace tool with `arguments`, split at spaces (stderr joined to stdout).
-TraceRun trace(const std::string& arguments) {
+TraceRun trace(const std::string& arguments, const std::vector<std::string>& environment = {}) {
   std::vector<std::string> argv{trace_program()};
   std::istringstream words(arguments);
   for (std::string word; words >> word;) argv.push_back(word);
-  const CommandResult run = run_command(argv, {}, 30s, true);
+  const CommandResult run = run_command(argv, environment, 30s, true);
   return {WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1, run.output};
 }
 
@@ -94,6 +94,19 @@ TEST(Trace, SelectsFiguresAndPoints) {
     EXPECT_EQ(run.status, 0) << c.arguments;
     EXPECT_EQ(run.out, c.out) << c.arguments;
   }
+}
+
+// That figure's orbit is among the denormals by then: with them flushed, its native
+// steps would leave the model at step 806,652.
+TEST(Trace, ALibraryBuiltForFastMathChangesNoPoint) {
+  const std::string arguments = "--arith soft --time 23:44:28.12 --points 806660 --every 806650";
+  const TraceRun plain = trace(arguments);
+  // The sanitizers would refuse a library loaded before their own.
+  const TraceRun loaded = trace(
+      arguments, {"LD_PRELOAD=" TALVO_FAST_MATH_LIBRARY, "ASAN_OPTIONS=verify_asan_link_order=0"});
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_NE(plain.out.find("\npoint 806659 "), std::string::npos) << plain.out;
+  EXPECT_EQ(loaded.out, plain.out);
 }
 
 TEST(Trace, RefusesBadArgumentsWithTheReasonAndAPointerToHelp) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "figure/arith/soft_arith.hpp"
+#include "figure/arith/unit_settings.hpp"
 #if TALVO_HAVE_X87
 #include "figure/arith/x87_arith.hpp"
 #endif
@@ -25,9 +26,11 @@ constexpr std::string_view arith_name(ArithKind kind) {
 }
 
 // Calls body with the backend of that kind; code inside is instantiated once per backend.
-// Asking for the x87 backend where there is none gives the software one.
+// Asking for the x87 backend where there is none gives the software one. The unit's
+// settings are put right first, whatever a library loaded before them did.
 template <class Body>
 decltype(auto) with_arith([[maybe_unused]] ArithKind kind, Body&& body) {
+  unit::keep_settings();
 #if TALVO_HAVE_X87
   if (kind == ArithKind::x87) {
     X87Arith m;

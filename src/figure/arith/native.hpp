@@ -8,6 +8,11 @@
 //
 // Assumes what the build guarantees: the native operations round to nearest, ties to
 // even, keep denormals, and are neither contracted (-ffp-contract=off) nor reordered.
+// The unit's settings are kept so by unit_settings.hpp; the build's flags, here.
+
+#if defined(__FAST_MATH__)
+#error "fast math reorders and flushes what these operations prove exact"
+#endif
 
 #include <cfloat>
 #include <cmath>

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "figure/arith/unit_settings.hpp"
 #include "system/desktop/address_space.hpp"
 #include "system/desktop/elapsed_time.hpp"
 #include "system/error_report.hpp"
@@ -45,6 +46,7 @@ void Platform::open_screen(ScreenKind kind, std::uint64_t saver_window) {
         kind, frame_, palette_, [this] { pump_window_events(window_events_); }, reason,
         saver_window);
   }
+  unit::keep_settings();  // whatever the window system's libraries did to them
   if (!screen_) {
     write_standard_error(fmt::format("talvo: cannot open the screen: {}\n", reason));
     report_error(static_cast<std::int16_t>(RunTimeError::illegal_function_call),
@@ -91,6 +93,7 @@ void Platform::rest() {
 }
 
 void Platform::pump() {
+  unit::keep_settings();
   if (signals_.end_requested()) end();
   if (screen_ &&
       (window_events_.take(keyboard_) == WindowRequest::close || screen_->window_lost())) {

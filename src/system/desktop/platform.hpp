@@ -33,7 +33,8 @@ class Platform {
 
   // Called every few milliseconds, at each tick of the clock: the keys the display
   // thread took go to the keyboard, and the end signals and the window's close
-  // request are looked at, either of which ends the program.
+  // request are looked at, either of which ends the program. The arithmetic unit's
+  // settings are kept too.
   void pump();
 
   // From now on at most that many polls a second, one per point: after every batch
