@@ -31,7 +31,7 @@ test: deps-test format-check build web windows
 	ctest --preset sanitize -j $(JOBS)
 	cmake --preset aarch64
 	cmake --build --preset aarch64 -j $(JOBS)
-	ctest --test-dir build/aarch64 --output-on-failure
+	ctest --preset aarch64
 	ctest --preset web -j $(JOBS)
 	ctest --preset windows -j $(JOBS)
 	$(MAKE) deb
