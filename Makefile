@@ -25,7 +25,7 @@ windows: deps-windows
 	cmake --build --preset windows -j $(JOBS)
 
 test: deps-test format-check build web windows
-	ctest --preset release -j $(JOBS)
+	TALVO_PAGE_REQUIRED=1 ctest --preset release -j $(JOBS)
 	cmake --preset sanitize
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -27,9 +28,6 @@ struct PageSession {
 };
 
 PageSession open_page(const std::string& query, int width, int height) {
-  if (!std::filesystem::exists(std::filesystem::path(TALVO_WEB_SITE) / "talvo.wasm")) {
-    throw std::runtime_error("no page in " TALVO_WEB_SITE ": build the web preset first");
-  }
   const TemporaryDirectory out;
   const auto session =
       run_command({TALVO_NODE, TALVO_PAGE_SESSION, TALVO_WEB_SITE, query,
@@ -48,6 +46,18 @@ PageSession open_page(const std::string& query, int width, int height) {
   return page;
 }
 
+// The page is the web build's: a release build alone skips these tests, unless it is
+// told that the page must be there (make test builds it first).
+class Page : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::filesystem::exists(std::filesystem::path(TALVO_WEB_SITE) / "talvo.wasm")) return;
+    const std::string missing = "no page in '" TALVO_WEB_SITE "': build the web preset first";
+    if (std::getenv("TALVO_PAGE_REQUIRED") != nullptr) FAIL() << missing;
+    GTEST_SKIP() << missing;
+  }
+};
+
 Rect picture_rect(int width, int height) {
   const talvo::ScreenRect r = talvo::picture_rect(width, height);
   return {r.x, r.y, r.width, r.height};
@@ -55,7 +65,7 @@ Rect picture_rect(int width, int height) {
 
 // Every lit cell lies on the first figure of that reading, at 4:3 in the window,
 // in RGBI colours only; then a key ends the drawing within 50 ms, and it stays still.
-TEST(Page, DrawsTheReadingsFirstFigureAndEndsOnAKey) {
+TEST_F(Page, DrawsTheReadingsFirstFigureAndEndsOnAKey) {
   const FramePixels figure = visited_pixels({12, 34, 56, 78}, 1, points_to_settle);
   for (const auto& [width, height] : {std::pair{1024, 768}, std::pair{1280, 720}}) {
     SCOPED_TRACE(fmt::format("{}x{}", width, height));
@@ -74,7 +84,7 @@ TEST(Page, DrawsTheReadingsFirstFigureAndEndsOnAKey) {
 
 // Counted in points the page has shown over the page's own time: at most the pace,
 // and not far below it on a loaded machine.
-TEST(Page, DrawsAtMostThePacesPointsASecond) {
+TEST_F(Page, DrawsAtMostThePacesPointsASecond) {
   const PageSession page = open_page("time=12:34:56.78&pace=2000", 1024, 768);
   const double rate = std::stod(page.report.at("points_per_s"));
   EXPECT_LE(rate, 2000 * 1.05);
@@ -83,7 +93,7 @@ TEST(Page, DrawsAtMostThePacesPointsASecond) {
 }
 
 // A bad option is said on the page, in one line, and nothing is drawn.
-TEST(Page, RefusesABadOptionOnThePage) {
+TEST_F(Page, RefusesABadOptionOnThePage) {
   const PageSession page = open_page("time=25:00:00.00", 1024, 768);
   EXPECT_EQ(page.report.at("ended_before_key"), "true");
   EXPECT_EQ(page.report.at("notice"),
