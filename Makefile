@@ -4,11 +4,12 @@ JOBS ?= $(shell nproc)
 .PHONY: run test build deb web windows format format-check deps-run deps-test deps-deb deps-web \
         deps-windows
 
-# Only the program: the tests and their packages stay out of it.
+# Only the program, in a build folder of its own: the tests and their packages stay
+# out of it.
 run: deps-run
-	cmake --preset release -DBUILD_TESTING=OFF
-	cmake --build --preset release -j $(JOBS) --target talvo
-	./build/release/src/system/talvo
+	cmake --preset run
+	cmake --build --preset run -j $(JOBS)
+	./build/run/src/system/talvo
 
 build: deps-test
 	cmake --preset release
