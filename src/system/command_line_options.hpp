@@ -45,9 +45,10 @@ inline CLI::Option* add_time_option(CLI::App& app, std::optional<TimeOfDay>& tim
       ->check(CLI::Validator(check, ""));
 }
 
-// --arith x87|soft: the backend, which otherwise stays `kind`; x87 is refused on a
-// machine without the unit.
-inline CLI::Option* add_arith_option(CLI::App& app, ArithKind& kind) {
+// --arith x87|soft: the backend, which otherwise stays `kind` (an ArithKind, or an
+// optional one); x87 is refused on a machine without the unit.
+template <class Kind>
+CLI::Option* add_arith_option(CLI::App& app, Kind& kind) {
   const auto check = [](std::string& text) -> std::string {
     if (text == "soft" || (text == "x87" && x87_available)) return {};
     return text == "x87" ? "this machine has no x87 unit" : "takes x87 or soft, not " + text;
@@ -58,7 +59,9 @@ inline CLI::Option* add_arith_option(CLI::App& app, ArithKind& kind) {
           [&kind](const std::string& text) {
             kind = text == "x87" ? ArithKind::x87 : ArithKind::soft;
           },
-          "arithmetic backend: x87 or soft (default: x87 where there is one, unless NO87 is set)")
+          fmt::format("arithmetic backend: x87 or soft, with the same results (default: {}, "
+                      "the faster here; NO87 makes it soft)",
+                      arith_name(default_arith)))
       ->type_name("x87|soft")
       ->check(CLI::Validator(check, ""));
 }

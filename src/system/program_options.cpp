@@ -28,7 +28,7 @@ Standard input:
   window whatever it is. A screen saver reads neither keys nor standard input.
 
 Environment:
-  NO87                 compute in software rather than on the x87 unit
+  NO87                 compute in software, which --arith overrides
   XSCREENSAVER_WINDOW  draw as a screen saver into this X window
 
 Exit status:
@@ -63,6 +63,7 @@ struct SaverChoice {
 };
 
 void describe_options(CLI::App& app, ProgramOptions& options, SaverChoice& saver) {
+  add_arith_option(app, options.arith);
   add_time_option(app, options.replay_time,
                   "Start as if the clock had read this time of day at start-up; each figure "
                   "still lasts five minutes by the real clock");

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "figure/arith/arith.hpp"
 #include "figure/clock_reading.hpp"
 #include "figure/real.hpp"
 #include "figure/time_of_day.hpp"
@@ -14,6 +15,8 @@
 namespace talvo {
 
 struct ProgramOptions {
+  // This arithmetic backend rather than the default (or software, under NO87).
+  std::optional<ArithKind> arith;
   // Seeds the figures with this time of day's clock reading instead of the clock's.
   std::optional<TimeOfDay> replay_time;
   // At most this many points a second (from 1 up) rather than as fast as can be.

@@ -35,7 +35,7 @@ FramePixels visited_pixels(TimeOfDay start, int figure, std::uint64_t points, Ar
 }  // namespace
 
 FramePixels visited_pixels(TimeOfDay start, int figure, std::uint64_t points) {
-  // The backend the program chooses when NO87 is not set.
+  // The backend the program chooses by default.
   return talvo::with_arith(talvo::choose_arith(false),
                            [&](auto& m) { return visited_pixels(start, figure, points, m); });
 }

@@ -18,16 +18,20 @@ TEST(Replay, TheFirstFigureIsThatOfTheReadingGivenOnEitherBackend) {
   struct Case {
     const char* time;
     TimeOfDay reading;
+    std::vector<std::string> arguments;
     std::vector<std::string> environment;
   };
   const Case cases[] = {
-      {"12:34:56.78", {12, 34, 56, 78}, {}},
-      {"03:00:00.00", {3, 0, 0, 0}, {"NO87="}},
+      {"12:34:56.78", {12, 34, 56, 78}, {}, {}},
+      {"12:34:56.78", {12, 34, 56, 78}, {"--arith", "x87"}, {"NO87="}},
+      {"03:00:00.00", {3, 0, 0, 0}, {}, {"NO87="}},
   };
   for (const Case& c : cases) {
     auto visited = std::async(std::launch::async, visited_pixels, c.reading, 1, points_to_settle);
+    std::vector<std::string> arguments = {"--time", c.time};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     TalvoSession session(
-        {.time_of_day = "08:15:00", .arguments = {"--time", c.time}, .environment = c.environment});
+        {.time_of_day = "08:15:00", .arguments = arguments, .environment = c.environment});
     ASSERT_TRUE(session.picture_appears()) << c.time;
     EXPECT_EQ(wait_for_figure(session, visited.get(), {0, 0, 1024, 768}), "") << c.time;
     session.screen().press("q");

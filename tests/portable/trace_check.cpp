@@ -77,7 +77,9 @@ void check_parameters(Arith& m, Report& report) {
 }  // namespace
 
 void check_backend_choice(Report& report) {
-  const ArithKind native = long_double_is_x87_format ? ArithKind::x87 : ArithKind::soft;
+  // Software is the faster wherever native operations stand in for its steps.
+  const ArithKind native =
+      long_double_is_x87_format && !SoftArith::native_stand_ins ? ArithKind::x87 : ArithKind::soft;
   std::cout << "long double: " << std::numeric_limits<long double>::digits
             << " significant bits; automatic backend: " << arith_name(choose_arith(false)) << '\n';
   report.expect(x87_available == long_double_is_x87_format,

@@ -150,6 +150,9 @@ TEST(Program, WithoutAScreenReportsIllegalFunctionCallAndFails) {
       {"NO87 shown", Start().with_environment({"NO87=  software please"}),
        "software please\r\n" + no_screen_report},
       {"blank NO87", Start().with_environment({"NO87= "}), no_screen_report},
+      {"NO87 shown, x87 asked for",
+       Start().with_arguments({"--arith", "x87"}).with_environment({"NO87=x87 unit"}),
+       "x87 unit\r\n" + no_screen_report},
   };
   for (const Case& c : cases) {
     const Outcome outcome = run(c.start);
@@ -192,6 +195,7 @@ TEST(Program, RefusesWhatItDoesNotUnderstandWithTwoLines) {
       {{"--time", "12:60"}, "--time: takes a time of day"},
       {{"--time", "abc"}, "--time: takes a time of day"},
       {{"--pace", "0"}, "--pace: takes a whole number of at least 1, not 0"},
+      {{"--arith", "vax"}, "--arith: takes x87 or soft, not vax"},
       {{"--window-id", "0x"}, "--window-id: takes an X window id in decimal or 0x hex, not 0x"},
       {{"-window-id", "0"}, "--window-id: takes an X window id"},
   };

@@ -16,9 +16,15 @@ enum class ArithKind { x87, soft };
 
 inline constexpr bool x87_available = TALVO_HAVE_X87 != 0;
 
-// The x87 unit where there is one, unless software is asked for.
+// The fastest backend here, all giving the same bits: software where native
+// operations stand in for its steps (on x86-64 about twice the x87 unit's rate), the
+// x87 unit where they cannot (i386, whose float operations round wider).
+inline constexpr ArithKind default_arith =
+    SoftArith::native_stand_ins || !x87_available ? ArithKind::soft : ArithKind::x87;
+
+// The default backend, unless software is asked for.
 constexpr ArithKind choose_arith(bool software_requested) {
-  return x87_available && !software_requested ? ArithKind::x87 : ArithKind::soft;
+  return software_requested ? ArithKind::soft : default_arith;
 }
 
 constexpr std::string_view arith_name(ArithKind kind) {

@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
     const No87Request no87 = no87_request(std::getenv("NO87"));
     write_standard_output(no87.notice);
     // Never returns: the services end the program, normally or with an error report.
-    with_arith(choose_arith(no87.software), [&](auto& m) {
+    const ArithKind arith = command_line.options.arith.value_or(choose_arith(no87.software));
+    with_arith(arith, [&](auto& m) {
       RealServices services(m, command_line.options, signals, terminals);
       ProgramState state;
       RandomState random;
