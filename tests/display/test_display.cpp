@@ -211,5 +211,24 @@ TYPED_TEST(DisplayOn, IllegalFunctionCalls) {
   for (std::uint8_t i = 0; i <= max_attribute; ++i) EXPECT_EQ(d.palette().colour(i), i);
 }
 
+// What a display thread copies: each change is reported once, and then held.
+TEST(SharedFrame, ACopyLearnsOfEachChangeOnce) {
+  Frame frame, frame_copy;
+  Palette palette, palette_copy;
+  EXPECT_FALSE(frame.copy_into(frame_copy));
+  EXPECT_FALSE(palette.copy_into(palette_copy));
+  frame.set(frame_width - 1, frame_height - 1, 9);
+  palette.set(15, 0);
+  EXPECT_TRUE(frame.copy_into(frame_copy));
+  EXPECT_TRUE(palette.copy_into(palette_copy));
+  EXPECT_EQ(frame_copy, frame);
+  EXPECT_EQ(palette_copy, palette);
+  EXPECT_FALSE(frame.copy_into(frame_copy));
+  EXPECT_FALSE(palette.copy_into(palette_copy));
+  frame.clear();
+  EXPECT_TRUE(frame.copy_into(frame_copy));
+  EXPECT_EQ(frame_copy.at(frame_width - 1, frame_height - 1), 0);
+}
+
 }  // namespace
 }  // namespace talvo

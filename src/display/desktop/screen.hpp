@@ -31,8 +31,9 @@ class Screen {
   // (0: the root window) as it is, following its size, hiding no cursor and hearing
   // no keys from it (saver); then until the
   // screen closes shows `frame` through `palette` at every refresh and calls
-  // `pump_events`. Both must outlive the screen and are only read; a refresh made
-  // while the program draws may show a point a refresh late. Gives nothing, with
+  // `pump_events`. Both must outlive the screen and are only read, by their atomic
+  // loads, so the program draws meanwhile without a race; a refresh made while it
+  // draws may show a point a refresh late. Gives nothing, with
   // SDL's reason in `reason`, when no window can be opened; SDL's offscreen and dummy
   // drivers count as none unless SDL_VIDEODRIVER names them.
   static std::optional<Screen> open(ScreenKind kind, const Frame& frame, const Palette& palette,

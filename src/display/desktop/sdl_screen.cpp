@@ -367,14 +367,15 @@ struct Screen::Parts {
     if (x11::window_gone()) return;
     SDL_Surface* target = surface();
     if (target == nullptr) return;
-    if (!redraw_needed && frame == on_screen_frame && palette == on_screen_palette) return;
+    // Both copies are taken, whichever changed.
+    const bool frame_changed = frame.copy_into(on_screen_frame);
+    const bool palette_changed = palette.copy_into(on_screen_palette);
+    if (!redraw_needed && !frame_changed && !palette_changed) return;
     present_on(target);
   }
 
   // Shown from the copy that the next refresh compares with.
   void present_on(SDL_Surface* target) {
-    on_screen_frame = frame;
-    on_screen_palette = palette;
     redraw_needed = false;
     presents_begun.fetch_add(1, std::memory_order_seq_cst);
     compose(target);
