@@ -100,6 +100,9 @@ bool same_settings(const termios& a, const termios& b) {
 
 TalvoSession::TalvoSession(const SessionOptions& options)
     : screen_(options.width, options.height),
+      desktop_(options.desktop ? std::make_optional<Desktop>(*options.desktop, screen_,
+                                                             directory_.path() / "home")
+                               : std::nullopt),
       clock_(directory_.path() / "faketime", options.time_of_day),
       streams_(open_streams(options.input)),
       talvo_(talvo_command(options), talvo_environment(options), streams_.redirects) {}

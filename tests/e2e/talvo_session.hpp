@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop.hpp"
 #include "support/process.hpp"
 #include "support/programs.hpp"
 #include "virtual_screen.hpp"
@@ -72,6 +73,8 @@ struct SessionOptions {
   // Given to the program after its name, and added to its environment.
   std::vector<std::string> arguments = {};
   std::vector<std::string> environment = {};
+  // A window manager and its panel, up before the program starts.
+  std::optional<WindowManager> desktop = std::nullopt;
 };
 
 class TalvoSession {
@@ -79,6 +82,8 @@ class TalvoSession {
   explicit TalvoSession(const SessionOptions& options = {});
 
   const VirtualScreen& screen() const { return screen_; }
+  // The desktop the options asked for; only then.
+  const Desktop& desktop() const { return *desktop_; }
   const FakeClock& clock() const { return clock_; }
   const Terminal& terminal() const { return terminal_; }
   ChildProcess& talvo() { return talvo_; }
@@ -110,6 +115,7 @@ class TalvoSession {
 
   TemporaryDirectory directory_;
   VirtualScreen screen_;
+  std::optional<Desktop> desktop_;
   FakeClock clock_;
   Terminal terminal_;
   Streams streams_;

@@ -22,6 +22,7 @@
 #include "display/colours.hpp"
 #include "display/desktop/screen.hpp"
 #include "display/desktop/window_icon.hpp"
+#include "display/desktop/x11_desktop.hpp"
 #include "display/desktop/x11_faults.hpp"
 #include "display/desktop/x11_saver.hpp"
 #include "display/layout.hpp"
@@ -198,8 +199,9 @@ struct Screen::Parts {
       return fail("cannot read the desktop's size");
     }
     if (kind == ScreenKind::saver) return open_saver_window(driver);
-    window =
-        kind == ScreenKind::full_screen ? full_screen_window(desktop) : desktop_window(desktop);
+    window = kind == ScreenKind::full_screen
+                 ? full_screen_window(desktop, asks_for_full_screen(driver))
+                 : desktop_window(desktop);
     if (window == nullptr) return fail("cannot open a window");
     give_icon(window);
     SDL_AddEventWatch(note_exposure, this);
@@ -250,9 +252,19 @@ struct Screen::Parts {
     [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
   }
 
-  // Borderless at the desktop's size rather than full-screen: without a window
-  // manager, SDL would wait in vain for an answer to the full-screen request.
-  static SDL_Window* full_screen_window(const SDL_DisplayMode& desktop) {
+  // A window manager keeps its panels above an ordinary window, however large, so
+  // it is asked for full screen; a Wayland compositor is always there to answer.
+  static bool asks_for_full_screen(std::string_view driver) {
+    return driver == "wayland" || (driver == "x11" && x11::window_manager_runs());
+  }
+
+  // Full screen as the window manager gives it, or, where none runs, borderless at
+  // the desktop's size: there SDL would wait in vain for an answer to the request.
+  static SDL_Window* full_screen_window(const SDL_DisplayMode& desktop, bool requested) {
+    if (requested) {
+      return SDL_CreateWindow("talvo", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, desktop.w,
+                              desktop.h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI);
+    }
     return SDL_CreateWindow("talvo", 0, 0, desktop.w, desktop.h,
                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI);
   }

@@ -1,0 +1,166 @@
+#include "desktop.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <tuple>
+
+namespace e2e {
+namespace {
+
+struct Session {
+  std::vector<std::vector<std::string>> commands;
+  std::string panel_class;  // the panel's window class, as xdotool matches it
+};
+
+// Xfce's panel and manager keep their settings behind the session's message bus.
+Session session_of(WindowManager manager, const std::string& bus) {
+  switch (manager) {
+    case WindowManager::icewm:
+      return {{{"icewm"}}, "^TaskBar$"};
+    case WindowManager::xfwm4:
+      return {{{"dbus-daemon", "--session", "--nofork", "--address=" + bus},
+               {"xfwm4"},
+               {"xfce4-panel"}},
+              "^Xfce4-panel$"};
+    case WindowManager::openbox:
+      return {{{"openbox"}, {"tint2"}}, "^Tint2$"};
+  }
+  throw std::logic_error("no such window manager");
+}
+
+CommandResult run_tool(const std::vector<std::string>& command,
+                       const std::vector<std::string>& environment) {
+  return run_command(command, environment, 10s);
+}
+
+bool succeeded(const CommandResult& result) {
+  return WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0;
+}
+
+// xdotool's shell form: X=, Y=, WIDTH=, HEIGHT= lines.
+Rect place_of(const std::string& window, const std::vector<std::string>& environment) {
+  const CommandResult found =
+      run_tool({"xdotool", "getwindowgeometry", "--shell", window}, environment);
+  Rect place{};
+  std::istringstream lines(found.output);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string name = line.substr(0, equals);
+    const int value = std::stoi(line.substr(equals + 1));
+    if (name == "X") place.x = value;
+    if (name == "Y") place.y = value;
+    if (name == "WIDTH") place.width = value;
+    if (name == "HEIGHT") place.height = value;
+  }
+  return place;
+}
+
+// The largest mapped window of that class, if one is mapped: Xfce's second panel, a
+// small dock, hides itself whenever a window comes near.
+std::optional<Rect> panel_of_class(const std::string& window_class,
+                                   const std::vector<std::string>& environment) {
+  const CommandResult found =
+      run_tool({"xdotool", "search", "--onlyvisible", "--class", window_class}, environment);
+  if (!succeeded(found)) return std::nullopt;
+  std::optional<Rect> largest;
+  std::istringstream windows(found.output);
+  for (std::string window; std::getline(windows, window);) {
+    const Rect place = place_of(window, environment);
+    if (!largest || place.width * place.height > largest->width * largest->height) {
+      largest = place;
+    }
+  }
+  return largest;
+}
+
+// Drawn once no one colour covers it, as the root or a freshly mapped window does,
+// and it holds still.
+bool drawn(const Picture& now, const Picture& earlier, Rect panel) {
+  std::map<std::tuple<int, int, int>, std::size_t> colours;
+  std::size_t most = 0;
+  for (int y = panel.y; y < panel.y + panel.height; ++y) {
+    for (int x = panel.x; x < panel.x + panel.width; ++x) {
+      const Rgb pixel = now.at(x, y);
+      most = std::max(most, ++colours[{pixel.red, pixel.green, pixel.blue}]);
+    }
+  }
+  const auto area = static_cast<std::size_t>(panel.width * panel.height);
+  return most < area * 99 / 100 && share_alike(now, earlier, panel) > 0.99;
+}
+
+}  // namespace
+
+std::string name_of(WindowManager manager) {
+  switch (manager) {
+    case WindowManager::icewm:
+      return "icewm";
+    case WindowManager::xfwm4:
+      return "xfwm4";
+    case WindowManager::openbox:
+      return "openbox";
+  }
+  return "?";
+}
+
+Desktop::Desktop(WindowManager manager, const VirtualScreen& screen,
+                 const std::filesystem::path& home) {
+  std::filesystem::create_directories(home);
+  const std::string bus = "unix:path=" + (home / "bus").string();
+  // No accessibility bus: it would outlive the session.
+  environment_ = {path_variable(),
+                  screen.display_variable(),
+                  "HOME=" + home.string(),
+                  "NO_AT_BRIDGE=1",
+                  "GTK_A11Y=none",
+                  "DBUS_SESSION_BUS_ADDRESS=" + bus,
+                  "XDG_RUNTIME_DIR=" + home.string()};
+  chmod(home.c_str(), 0700);
+  const Session session = session_of(manager, bus);
+  const UniqueFd quiet = checked_fd(open("/dev/null", O_WRONLY | O_CLOEXEC), "/dev/null");
+  const std::vector<Redirect> chatter_away{{STDOUT_FILENO, quiet.get()},
+                                           {STDERR_FILENO, quiet.get()}};
+  for (const auto& command : session.commands) {
+    processes_.emplace_back(command, environment_, chatter_away);
+    if (command.front() == "dbus-daemon" &&
+        !eventually([&] { return std::filesystem::exists(home / "bus"); }, 10s)) {
+      throw std::runtime_error("the session's message bus did not start");
+    }
+  }
+  std::optional<Rect> panel;
+  if (!eventually([&] { return (panel = panel_of_class(session.panel_class, environment_)); },
+                  20s)) {
+    throw std::runtime_error(name_of(manager) + "'s panel did not show");
+  }
+  panel_ = *panel;
+  Picture earlier = screen.screenshot();
+  if (!eventually(
+          [&] {
+            Picture now = screen.screenshot();
+            const bool done = drawn(now, earlier, panel_);
+            earlier = std::move(now);
+            return done;
+          },
+          20s)) {
+    throw std::runtime_error(name_of(manager) + "'s panel was not drawn");
+  }
+  before_ = earlier;
+}
+
+double share_alike(const Picture& a, const Picture& b, Rect area) {
+  std::size_t alike = 0;
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    for (int x = area.x; x < area.x + area.width; ++x) alike += a.at(x, y) == b.at(x, y) ? 1 : 0;
+  }
+  return static_cast<double>(alike) / static_cast<double>(area.width * area.height);
+}
+
+}  // namespace e2e

@@ -1,0 +1,39 @@
+#pragma once
+// A window manager and its panel on a test's own X server, started as a user's
+// session starts them, and ended with the test.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "picture.hpp"
+#include "support/process.hpp"
+#include "virtual_screen.hpp"
+
+namespace e2e {
+
+enum class WindowManager { icewm, xfwm4, openbox };
+
+std::string name_of(WindowManager manager);
+
+class Desktop {
+ public:
+  // Returns once the manager runs and its panel is drawn; throws if they do not come
+  // up. `home` is the session's own home folder, created here.
+  Desktop(WindowManager manager, const VirtualScreen& screen, const std::filesystem::path& home);
+
+  // Where the panel lies, and how the screen looked with it up before talvo started.
+  Rect panel() const { return panel_; }
+  const Picture& before() const { return before_; }
+
+ private:
+  std::vector<std::string> environment_;
+  std::vector<ChildProcess> processes_;
+  Rect panel_{};
+  Picture before_;
+};
+
+// The share of the pixels inside `area` that are the same in both pictures.
+double share_alike(const Picture& a, const Picture& b, Rect area);
+
+}  // namespace e2e

@@ -1,0 +1,39 @@
+// Full screen on real desktops: a window manager with its panel, as users run them.
+// The picture must lie above the panel, whole, and the panel come back at the end.
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "expected_figure.hpp"
+#include "talvo_session.hpp"
+
+namespace e2e {
+namespace {
+
+class OnDesktop : public ::testing::TestWithParam<WindowManager> {};
+
+TEST_P(OnDesktop, TheWholePictureLiesAboveThePanelAndTheEndGivesItBack) {
+  auto visited = std::async(std::launch::async, visited_pixels, TimeOfDay{12, 34, 56, 78}, 1,
+                            points_to_settle);
+  TalvoSession session({.arguments = {"--time", "12:34:56.78"}, .desktop = GetParam()});
+  ASSERT_TRUE(session.picture_appears());
+  // A panel pixel or a picture moved or cut shows as lit pixels off the orbit.
+  EXPECT_EQ(wait_for_figure(session, visited.get(), {0, 0, 1024, 768}), "");
+
+  session.screen().press("a");  // typed where the focus is: the program must have it
+  EXPECT_EQ(session.end(), "exit 0");
+  const Rect panel = session.desktop().panel();
+  const auto panel_back = [&](const Picture& shot) {
+    return share_alike(shot, session.desktop().before(), panel) > 0.9;
+  };
+  EXPECT_TRUE(panel_back(session.picture_when(panel_back))) << "the panel did not come back";
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, OnDesktop,
+                         ::testing::Values(WindowManager::icewm, WindowManager::xfwm4,
+                                           WindowManager::openbox),
+                         [](const auto& manager) { return name_of(manager.param); });
+
+}  // namespace
+}  // namespace e2e
