@@ -54,10 +54,10 @@ class Display {
   // Corners in either order; equal corners, or no screen yet, are error 5.
   DisplayResult set_world_window(Real x1, Real y1, Real x2, Real y2) {
     if (!screen_set_ || x1 == x2 || y1 == y2) return RunTimeError::illegal_function_call;
-    window_.x_min = std::min(x1, x2);
-    window_.x_max = std::max(x1, x2);
-    window_.y_min = std::min(y1, y2);
-    window_.y_max = std::max(y1, y2);
+    window_.x_min = static_cast<double>(std::min(x1, x2));
+    window_.x_max = static_cast<double>(std::max(x1, x2));
+    window_.y_min = static_cast<double>(std::min(y1, y2));
+    window_.y_max = static_cast<double>(std::max(y1, y2));
     // The last column and row, not the counts: x_max lands on 639, y_min on 199.
     window_.scale_x = scale(frame_width - 1, window_.x_min, window_.x_max);
     window_.scale_y = scale(frame_height - 1, window_.y_min, window_.y_max);
@@ -124,15 +124,16 @@ class Display {
   // The same in double, each coordinate two roundings from the exact value, where
   // every value within their bound rounds to the same integer.
   std::optional<Position> native_position_of(Real x, Real y) const {
-    double column = x, row = y;
+    double column = static_cast<double>(x), row = static_cast<double>(y);
     if (window_.active) {
       column = (column - window_.x_min) * window_.scale_x;
       row = (window_.y_max - row) * window_.scale_y;
     }
     auto native_column = native::int32_near(column, std::fabs(column));
     auto native_row = native::int32_near(row, std::fabs(row));
-    if (!native_column && std::fabs(x) < axes_.x_limit) native_column = axes_.column;
-    if (!native_row && std::fabs(y) < axes_.y_limit) native_row = axes_.row;
+    if (!native_column && static_cast<double>(std::fabs(x)) < axes_.x_limit)
+      native_column = axes_.column;
+    if (!native_row && static_cast<double>(std::fabs(y)) < axes_.y_limit) native_row = axes_.row;
     if (!native_column || !native_row) [[unlikely]]
       return std::nullopt;
     return Position{*native_column, *native_row};

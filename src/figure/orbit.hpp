@@ -102,11 +102,12 @@ template <class Arith>
                 "native operations must round once to their own type");
   using step::native_or_exact;
   s.x_old = s.x;
-  const double x = double{s.b} * s.y + s.w;
+  const double x = static_cast<double>(s.b) * static_cast<double>(s.y) + static_cast<double>(s.w);
   s.x = native_or_exact<step::x<Arith>>(native::real_near(x, std::fabs(x)), s, m);
   s.x2 = native_or_exact<step::x2<Arith>>(native::if_finite(s.x * s.x), s, m);
-  const double q = double{s.c} / (1.0 + s.x2) * s.x2;
-  const double w = double{s.a} * s.x + q;
+  const double q =
+      static_cast<double>(s.c) / (1.0 + static_cast<double>(s.x2)) * static_cast<double>(s.x2);
+  const double w = static_cast<double>(s.a) * static_cast<double>(s.x) + q;
   // A zero q (c = 0, or x2 rounded to 0 near the origin) leaves w = a x, exact.
   const double w_magnitude = q == 0 ? 0.0 : std::fabs(w) + std::fabs(q);
   s.w = native_or_exact<step::w<Arith>>(native::real_near(w, w_magnitude), s, m);

@@ -81,10 +81,10 @@ constexpr double nearest_integer(double z) {
 // a + b < c, the sum unrounded, where every value within the bound of the double sum
 // lies on the same side of c; NaNs are left to the exact comparison.
 [[gnu::always_inline]] inline std::optional<bool> sum_less_than(Real a, Real b, Real c) {
-  const double sum = double{a} + b;
+  const double sum = static_cast<double>(a) + static_cast<double>(b);
   const double error = std::fabs(sum) * error_bound;
-  if (sum + error < c) return true;
-  if (c <= sum - error) return false;
+  if (sum + error < static_cast<double>(c)) return true;
+  if (static_cast<double>(c) <= sum - error) return false;
   return std::nullopt;
 }
 
