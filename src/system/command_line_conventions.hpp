@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "system/version.hpp"
+
 namespace talvo {
 
 inline constexpr int refused_status = 2;

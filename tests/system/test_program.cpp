@@ -15,6 +15,7 @@
 
 #include "support/process.hpp"
 #include "support/programs.hpp"
+#include "system/version.hpp"
 
 namespace talvo::testing {
 namespace {

@@ -10,6 +10,7 @@
 #include "support/process.hpp"
 #include "support/programs.hpp"
 #include "support/reference_figures.hpp"
+#include "system/version.hpp"
 
 namespace talvo::testing {
 namespace {
