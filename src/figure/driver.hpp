@@ -2,27 +2,20 @@
 // The program's spine: start-up, then figures for ever, each a run of points until
 // five minutes have passed or midnight has come, until a key ends the program.
 //
-// The driver reaches the screen, the clock and the keys only through `Services`,
-// chosen at compile time:
-//   set_screen_mode(std::int16_t), clear_screen(),
-//   set_palette_entry(std::int16_t attribute, std::int32_t colour),
-//   set_world_window(Real x1, Real y1, Real x2, Real y2),
-//   plot_point(Real x, Real y, std::int16_t attribute),
-//   seconds_since_midnight() -> Real,
-//   poll_key() -> a key string with empty(),
-//   [[noreturn]] end_program(),
-//   [[noreturn]] raise_error(RunTimeError, ErrorPlace).
-// Each display or clock operation raises its own run-time errors.
+// The driver reaches the screen, the clock and the keys only through `Services`
+// (DriverServices), chosen at compile time, and computes on `Arith` (ArithBackend).
 
 #include <cstdint>
 
 #include "figure/arith/arith_model.hpp"
+#include "figure/arith/backend.hpp"
 #include "figure/arith/native.hpp"
 #include "figure/colouring.hpp"
 #include "figure/orbit.hpp"
 #include "figure/program_state.hpp"
 #include "figure/random.hpp"
 #include "figure/run_time_error.hpp"
+#include "figure/services.hpp"
 
 namespace talvo {
 
@@ -33,14 +26,14 @@ inline constexpr Real world_x1 = -30.0F, world_y1 = -15.0F, world_x2 = 30.0F, wo
 }  // namespace driver_constant
 
 // Ends the program with the run-time error of any fault raised since the last check.
-template <class Arith, class Services>
+template <ArithBackend Arith, DriverServices Services>
 void check_faults(Arith& m, Services& services, ErrorPlace where) {
   if (const FaultFlags faults = m.take_faults(); faults != 0) {
     services.raise_error(fault_error(faults), where);
   }
 }
 
-template <class Services>
+template <DriverServices Services>
 void start_program(RandomState& random, Services& services) {
   services.set_screen_mode(driver_constant::screen_mode);
   services.clear_screen();
@@ -52,7 +45,7 @@ void start_program(RandomState& random, Services& services) {
                             driver_constant::world_x2, driver_constant::world_y2);
 }
 
-template <class Arith, class Services>
+template <ArithBackend Arith, DriverServices Services>
 void begin_figure(ProgramState& s, RandomState& random, Arith& m, Services& services) {
   services.clear_screen();
   start_figure(s, random, m);
@@ -61,7 +54,7 @@ void begin_figure(ProgramState& s, RandomState& random, Arith& m, Services& serv
 }
 
 // a + b < c and a < b in extended, natively where the backend allows it and that decides.
-template <class Arith>
+template <ArithBackend Arith>
 [[gnu::always_inline]] inline bool sum_less_than(Arith& m, Real a, Real b, Real c) {
   if constexpr (Arith::native_stand_ins) {
     if (const auto native = native::sum_less_than(a, b, c)) [[likely]]
@@ -69,7 +62,7 @@ template <class Arith>
   }
   return m.less_than(m.load(a) + m.load(b), m.load(c));
 }
-template <class Arith>
+template <ArithBackend Arith>
 [[gnu::always_inline]] inline bool less_than(Arith& m, Real a, Real b) {
   if constexpr (Arith::native_stand_ins) {
     if (const auto native = native::less_than(a, b)) [[likely]]
@@ -80,7 +73,7 @@ template <class Arith>
 
 // Both readings are taken and both comparisons made on every pass. The limit is the
 // unrounded extended sum; a reading below 300 means the first minutes after midnight.
-template <class Arith, class Services>
+template <ArithBackend Arith, DriverServices Services>
 bool figure_time_is_up(const ProgramState& s, Arith& m, Services& services) {
   const Real r1 = services.seconds_since_midnight();
   const bool e1 = sum_less_than(m, s.start_time, driver_constant::figure_seconds, r1);
@@ -103,7 +96,7 @@ constexpr bool step_is_finite(const ProgramState& s) {
 // address waits for two conversions, then no longer holds up the step's loads. The
 // step's only fault stores an infinity and is checked after the plot, so a plot
 // fault is still the one reported first.
-template <class Arith, class Services>
+template <ArithBackend Arith, DriverServices Services>
 void draw_point(ProgramState& s, Arith& m, Services& services) {
   const std::int16_t attribute = count_point(s);
   const Real x = s.x, y = s.y;
@@ -116,7 +109,7 @@ void draw_point(ProgramState& s, Arith& m, Services& services) {
 
 // Never returns: the program ends through the services. The state is the caller's
 // so that it can be looked at once the program has ended.
-template <class Arith, class Services>
+template <ArithBackend Arith, DriverServices Services>
 [[noreturn]] void run_program(ProgramState& s, RandomState& random, Arith& m, Services& services) {
   start_program(random, services);
   for (;;) {

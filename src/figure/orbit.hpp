@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "figure/arith/backend.hpp"
 #include "figure/arith/native.hpp"
 #include "figure/program_state.hpp"
 #include "figure/random.hpp"
@@ -24,7 +25,7 @@ inline constexpr Real start_y = real_from_bits(0x4141999A);  // nearest 12.1
 }  // namespace literal
 
 // Draws the figure's parameter and puts the point back to (0, 12.1).
-template <class Arith>
+template <ArithBackend Arith>
 void start_figure(ProgramState& s, RandomState& random, Arith& m) {
   const auto E = [&m](Real v) { return m.load(v); };
   const Real r = random_unit(random);
@@ -39,37 +40,37 @@ void start_figure(ProgramState& s, RandomState& random, Arith& m) {
 // The step's assignments, each one extended expression of the Reals as last assigned.
 namespace step {
 
-template <class Arith>
+template <ArithBackend Arith>
 Real x(const ProgramState& s, Arith& m) {
   return m.to_real(m.load(s.b) * m.load(s.y) + m.load(s.w));
 }
 
-template <class Arith>
+template <ArithBackend Arith>
 Real x2(const ProgramState& s, Arith& m) {
   return m.to_real(m.load(s.x) * m.load(s.x));
 }
 
-template <class Arith>
+template <ArithBackend Arith>
 Real w(const ProgramState& s, Arith& m) {
   const auto E = [&m](Real v) { return m.load(v); };
   return m.to_real(E(s.a) * E(s.x) + E(s.c) / (E(literal::one) + E(s.x2)) * E(s.x2));
 }
 
-template <class Arith>
+template <ArithBackend Arith>
 Real y(const ProgramState& s, Arith& m) {
   return m.to_real(m.load(s.w) - m.load(s.x_old));
 }
 
 // The assignment evaluated exactly, out of line: the native step's rare way back,
 // kept from crowding its loop.
-template <auto assignment, class Arith>
+template <auto assignment, ArithBackend Arith>
 [[gnu::noinline]] Real exactly(const ProgramState& s, Arith& m) {
   m.count_exact_assignment();
   return assignment(s, m);
 }
 
 // The native result where there is one, else the assignment evaluated exactly.
-template <auto assignment, class Arith>
+template <auto assignment, ArithBackend Arith>
 [[gnu::always_inline]] inline Real native_or_exact(std::optional<Real> stand_in,
                                                    const ProgramState& s, Arith& m) {
   if (stand_in) [[likely]]
@@ -80,7 +81,7 @@ template <auto assignment, class Arith>
 }  // namespace step
 
 // x' = b y + F(x), y' = F(x') - x, with w carrying F(x), every operation in extended.
-template <class Arith>
+template <ArithBackend Arith>
 void exact_map_step(ProgramState& s, Arith& m) {
   s.x_old = s.x;
   s.x = step::x(s, m);
@@ -96,7 +97,7 @@ void exact_map_step(ProgramState& s, Arith& m) {
 // 24; as 64 >= 2 * 24 + 2, that is the same as rounding it once to 24, which single
 // precision does (a difference in the denormal range is exact in both). The products
 // of two Reals are exact in double, so b y + w is one rounding there, and F(x) four.
-template <class Arith>
+template <ArithBackend Arith>
 [[gnu::always_inline]] inline void native_map_step(ProgramState& s, Arith& m) {
   static_assert(native::rounds_once || sizeof(Arith) == 0,
                 "native operations must round once to their own type");
@@ -115,7 +116,7 @@ template <class Arith>
 }
 
 // One step of the map, in native arithmetic where the backend allows it.
-template <class Arith>
+template <ArithBackend Arith>
 void map_step(ProgramState& s, Arith& m) {
   if constexpr (Arith::native_stand_ins) {
     native_map_step(s, m);

@@ -16,6 +16,23 @@ using testing::FakeServices;
 using testing::ProgramEnded;
 using testing::ScriptExhausted;
 
+// The contracts refuse a service set or a backend that lacks an operation or gives
+// it another type; the real ones are checked wherever the driver runs on them.
+struct WithoutPoll : FakeServices {
+  void poll_key() = delete;
+};
+struct ClockInDoubles : FakeServices {
+  double seconds_since_midnight() { return 0; }
+};
+struct WithoutFaults : SoftArith {
+  void take_faults() = delete;
+};
+static_assert(DriverServices<FakeServices>);
+static_assert(!DriverServices<WithoutPoll>);
+static_assert(!DriverServices<ClockInDoubles>);
+static_assert(ArithBackend<SoftArith>);
+static_assert(!ArithBackend<WithoutFaults>);
+
 template <class Arith>
 class Driver : public ::testing::Test {
  protected:

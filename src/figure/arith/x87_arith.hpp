@@ -41,6 +41,9 @@ class X87Arith {
   }
   static bool less_than(Extended a, Extended b) { return a < b; }
 
+  // Nothing stands in for the unit, so no assignment falls back to exact evaluation.
+  static void count_exact_assignment() {}
+
   // The faults raised since the last call, which clears them. The SSE unit's flags
   // count too: the compiler may narrow an exact single operation such as
   // (float)((long double)a - b) to one SSE instruction, which flags there. Reading

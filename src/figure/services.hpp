@@ -1,0 +1,32 @@
+#pragma once
+// What the driver reaches the screen, the clock and the keys through, chosen at
+// compile time: a service set that lacks an operation, or gives it another type, is
+// refused by name where the driver is instantiated.
+
+#include <concepts>
+#include <cstdint>
+
+#include "figure/real.hpp"
+#include "figure/run_time_error.hpp"
+
+namespace talvo {
+
+template <class Services>
+concept DriverServices = requires(Services& services, std::int16_t number, std::int32_t colour,
+                                  Real r, RunTimeError error, ErrorPlace where) {
+  // The display: each call raises its own run-time errors through raise_error.
+  services.set_screen_mode(number);
+  services.clear_screen();
+  services.set_palette_entry(number, colour);
+  services.set_world_window(r, r, r, r);
+  services.plot_point(r, r, number);
+  // The clock, read often: the time of day in seconds.
+  { services.seconds_since_midnight() } -> std::same_as<Real>;
+  // A key string, empty when no key waits.
+  { services.poll_key().empty() } -> std::convertible_to<bool>;
+  // Both never return.
+  services.end_program();
+  services.raise_error(error, where);
+};
+
+}  // namespace talvo
