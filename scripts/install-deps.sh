@@ -11,7 +11,8 @@ windows_packages=(cmake make libfmt-dev libcli11-dev g++-mingw-w64-x86-64-posix 
 test_packages=("${run_packages[@]}" "${web_packages[@]}" libgtest-dev zlib1g-dev xvfb xauth
                xdotool faketime imagemagick x11-utils g++-aarch64-linux-gnu qemu-user
                clang-format chromium "${deb_tools[@]}" man-db desktop-file-utils appstream
-               lintian mmdebstrap "${windows_packages[@]}" icewm xfwm4 xfce4-panel openbox tint2)
+               lintian mmdebstrap "${windows_packages[@]}" icewm xfwm4 xfce4-panel openbox tint2
+               weston)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;

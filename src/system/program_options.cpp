@@ -30,6 +30,8 @@ Standard input:
 Environment:
   NO87                 compute in software, which --arith overrides
   XSCREENSAVER_WINDOW  draw as a screen saver into this X window
+  SDL_VIDEODRIVER      wayland draws natively under a Wayland compositor; the screen
+                       saver modes need X11 and are refused there
 
 Exit status:
   0  a normal end: a key, the window closed, SIGINT, SIGTERM or SIGHUP
@@ -76,9 +78,10 @@ void describe_options(CLI::App& app, ProgramOptions& options, SaverChoice& saver
                "closing the window ends the program");
   app.add_flag("--window-keys", options.window_keys,
                "Take the keys from the window whatever standard input is (for launchers)");
-  app.add_flag("--root", saver.root, "Draw as a screen saver into the root window (also -root)");
+  app.add_flag("--root", saver.root,
+               "Draw as a screen saver into the root window (also -root; X11 only)");
   app.add_option("--window-id", saver.window_id,
-                 "Draw as a screen saver into this X window (also -window-id)")
+                 "Draw as a screen saver into this X window (also -window-id; X11 only)")
       ->type_name("ID")
       ->check(window_id_check());
 }

@@ -15,6 +15,9 @@
 namespace e2e {
 namespace {
 
+// In the session's runtime folder.
+const std::string wayland_socket = "wayland-talvo";
+
 struct Session {
   std::vector<std::vector<std::string>> commands;
   std::string panel_class;  // the panel's window class, as xdotool matches it
@@ -32,6 +35,10 @@ Session session_of(WindowManager manager, const std::string& bus) {
               "^Xfce4-panel$"};
     case WindowManager::openbox:
       return {{{"openbox"}, {"tint2"}}, "^Tint2$"};
+    case WindowManager::weston:
+      return {{{"weston", "--backend=x11-backend.so", "--socket=" + wayland_socket, "--width=1024",
+                "--height=768", "--idle-time=0"}},
+              "^Weston Compositor$"};
   }
   throw std::logic_error("no such window manager");
 }
@@ -107,6 +114,8 @@ std::string name_of(WindowManager manager) {
       return "xfwm4";
     case WindowManager::openbox:
       return "openbox";
+    case WindowManager::weston:
+      return "weston";
   }
   return "?";
 }
@@ -124,6 +133,9 @@ Desktop::Desktop(WindowManager manager, const VirtualScreen& screen,
                   "DBUS_SESSION_BUS_ADDRESS=" + bus,
                   "XDG_RUNTIME_DIR=" + home.string()};
   chmod(home.c_str(), 0700);
+  if (manager == WindowManager::weston) {
+    client_environment_ = {"WAYLAND_DISPLAY=" + (home / wayland_socket).string()};
+  }
   const Session session = session_of(manager, bus);
   const UniqueFd quiet = checked_fd(open("/dev/null", O_WRONLY | O_CLOEXEC), "/dev/null");
   const std::vector<Redirect> chatter_away{{STDOUT_FILENO, quiet.get()},

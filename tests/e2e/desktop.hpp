@@ -1,6 +1,6 @@
 #pragma once
-// A window manager and its panel on a test's own X server, started as a user's
-// session starts them, and ended with the test.
+// A window manager and its panel on a test's own X server, or a Wayland compositor
+// nested in it, started as a user's session starts them, and ended with the test.
 
 #include <filesystem>
 #include <string>
@@ -12,7 +12,7 @@
 
 namespace e2e {
 
-enum class WindowManager { icewm, xfwm4, openbox };
+enum class WindowManager { icewm, xfwm4, openbox, weston };
 
 std::string name_of(WindowManager manager);
 
@@ -22,12 +22,16 @@ class Desktop {
   // up. `home` is the session's own home folder, created here.
   Desktop(WindowManager manager, const VirtualScreen& screen, const std::filesystem::path& home);
 
-  // Where the panel lies, and how the screen looked with it up before talvo started.
+  // Where the panel lies (the compositor's whole window, for weston), and how the
+  // screen looked with it up before talvo started.
   Rect panel() const { return panel_; }
   const Picture& before() const { return before_; }
+  // What a client of this desktop needs in its environment besides DISPLAY.
+  const std::vector<std::string>& client_environment() const { return client_environment_; }
 
  private:
   std::vector<std::string> environment_;
+  std::vector<std::string> client_environment_;
   std::vector<ChildProcess> processes_;
   Rect panel_{};
   Picture before_;

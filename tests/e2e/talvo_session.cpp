@@ -119,6 +119,10 @@ std::vector<std::string> TalvoSession::talvo_environment(const SessionOptions& o
   environment.push_back(screen_.display_variable());
   const std::vector<std::string> faked = clock_.environment();
   environment.insert(environment.end(), faked.begin(), faked.end());
+  if (desktop_) {
+    const std::vector<std::string>& client = desktop_->client_environment();
+    environment.insert(environment.end(), client.begin(), client.end());
+  }
   environment.insert(environment.end(), options.environment.begin(), options.environment.end());
   return environment;
 }

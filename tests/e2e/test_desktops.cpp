@@ -35,5 +35,23 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, OnDesktop,
                                            WindowManager::openbox),
                          [](const auto& manager) { return name_of(manager.param); });
 
+// Native Wayland, in a compositor nested in the X server: the picture shows, and a
+// key typed into the compositor ends the program.
+TEST(Wayland, DrawsTakesAKeyAndEnds) {
+  TalvoSession session({.arguments = {"--window-keys"},
+                        .environment = {"SDL_VIDEODRIVER=wayland"},
+                        .desktop = WindowManager::weston});
+  const Rect compositor = session.desktop().panel();
+  const auto drawn = [&](const Picture& shot) {
+    const std::size_t lit =
+        count_lit_outside(shot, {0, 0, 0, 0}) - count_lit_outside(shot, compositor);
+    return count_non_rgbi(shot) == 0 && lit > 1000 &&
+           lit < static_cast<std::size_t>(compositor.width * compositor.height / 2);
+  };
+  EXPECT_TRUE(drawn(session.picture_when(drawn))) << session.standard_error();
+  session.screen().press("a");
+  EXPECT_EQ(session.end(), "exit 0") << session.standard_error();
+}
+
 }  // namespace
 }  // namespace e2e

@@ -72,7 +72,11 @@ std::uint64_t steady_ns() {
           .count());
 }
 
-std::string sdl_failure(std::string_view what) { return std::string(what) + ": " + SDL_GetError(); }
+// SDL leaves its error empty on some of its failures: the reader still learns whose.
+std::string sdl_failure(std::string_view what) {
+  const std::string_view error = SDL_GetError();
+  return std::string(what) + ": " + (error.empty() ? "SDL gave no reason" : std::string(error));
+}
 
 // The figure icon for the task bar and the window switcher; a window without it
 // still works, so a failure here is passed over.
@@ -100,8 +104,11 @@ void leave_out_wayland_without_a_session() {
 void let_the_screen_saver_run() { SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1"); }
 
 // The window's own surface in plain memory, drawn by the program: no renderer to
-// make at start-up and no GL round trip at each present.
-void draw_into_the_window_surface() { SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); }
+// make at start-up and no GL round trip at each present. Wayland has no such surface
+// of its own, and SDL gives none there but through a renderer.
+void draw_into_the_window_surface(std::string_view driver) {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, driver == "wayland" ? "1" : "0");
+}
 
 ColourPixels colour_pixels(const SDL_PixelFormat* format) {
   ColourPixels pixels{};
@@ -185,7 +192,6 @@ struct Screen::Parts {
 
   bool open_window() {
     leave_out_wayland_without_a_session();
-    draw_into_the_window_surface();
     let_the_screen_saver_run();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start SDL's video");
     const std::string_view driver = SDL_GetCurrentVideoDriver();
@@ -193,6 +199,7 @@ struct Screen::Parts {
       reason = "no display is reachable (SDL fell back to its " + std::string(driver) + " driver)";
       return false;
     }
+    draw_into_the_window_surface(driver);
     if (driver == "x11") x11::take_over_error_handling();
     SDL_DisplayMode desktop{};
     if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
