@@ -10,6 +10,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "figure/arith/arith.hpp"
 #include "figure/clock_reading.hpp"
@@ -22,6 +23,8 @@
 
 namespace talvo {
 namespace {
+
+constexpr const char* program = "talvo-trace";
 
 struct TraceOptions {
   ArithKind arith = choose_arith(std::getenv("NO87") != nullptr);
@@ -74,14 +77,15 @@ Environment:
 
 Exit status:
   0  the figures were printed
-  1  a figure raised a run-time error, named on standard error
+  1  a figure raised a run-time error, or the output could not be written; the
+     reason is on standard error
   2  a command line that was not understood)";
 
 // Parses the command line; exits after answering --help or --version, or after
 // refusing what it does not understand (status 2).
 TraceOptions parse_options(int argc, char** argv) {
   TraceOptions options;
-  CLI::App app{"Prints the figures talvo draws for a start-up clock reading.", "talvo-trace"};
+  CLI::App app{"Prints the figures talvo draws for a start-up clock reading.", program};
   follow_conventions(app, "talvo-trace [OPTION]...", "talvo-trace (talvo)", trace_after_options);
   std::optional<TimeOfDay> time;
   add_arith_option(app, options.arith);
@@ -99,6 +103,12 @@ TraceOptions parse_options(int argc, char** argv) {
 }  // namespace talvo
 
 int main(int argc, char** argv) {
-  const talvo::TraceOptions options = talvo::parse_options(argc, argv);
-  return talvo::with_arith(options.arith, [&](auto& m) { return talvo::trace(options, m); });
+  using namespace talvo;
+  const TraceOptions options = parse_options(argc, argv);
+  try {
+    const int status = with_arith(options.arith, [&](auto& m) { return trace(options, m); });
+    return finish_standard_output(program, status);
+  } catch (const std::system_error& failure) {  // fmt's report of a stream that failed
+    return report_write_error(program, failure.code().value());
+  }
 }

@@ -7,7 +7,9 @@
 #include <fmt/format.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -16,6 +18,8 @@
 namespace talvo {
 
 inline constexpr int refused_status = 2;
+// Output that could not be written.
+inline constexpr int write_failed_status = 1;
 inline constexpr const char* licence_line =
     "Copyright (c) 2026 The talvo developers. MIT License: free to use, change and share; "
     "no warranty.";
@@ -48,10 +52,28 @@ inline void follow_conventions(CLI::App& app, const std::string& usage,
   app.allow_extras();
 }
 
-// Through C's streams, which report a closed or full stream and never throw: such a
-// stream is no fault of the program's.
+// Through C's streams, which never throw: a write error stays on the stream for
+// finish_standard_output to report.
 inline void write_text(std::FILE* stream, const std::string& text) {
   std::fputs(text.c_str(), stream);
+}
+
+// One line on standard error for output that could not be written (`error` is an
+// errno value); gives the status to exit with.
+inline int report_write_error(const std::string& program, int error) {
+  write_text(stderr, fmt::format("{}: write error: {}\n", program, std::strerror(error)));
+  return write_failed_status;
+}
+
+// The last thing before exiting with `status`: standard output flushed and closed, so
+// that a write error anywhere in it, its last buffer and its close included, fails
+// the run. A standard output closed by the caller fails only if written to.
+inline int finish_standard_output(const std::string& program, int status) {
+  const bool failed_earlier = std::ferror(stdout) != 0;
+  if (std::fflush(stdout) != 0) return report_write_error(program, errno);
+  if (failed_earlier) return report_write_error(program, EIO);
+  if (std::fclose(stdout) != 0 && errno != EBADF) return report_write_error(program, errno);
+  return status;
 }
 
 // The two lines of a refusal, on standard error; gives the status to exit with.
@@ -69,10 +91,10 @@ inline std::optional<int> parse_conventionally(CLI::App& app, int argc, const ch
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     write_text(stdout, app.help());
-    return 0;
+    return finish_standard_output(program, 0);
   } catch (const CLI::CallForVersion& version) {
     write_text(stdout, fmt::format("{}\n", version.what()));
-    return 0;
+    return finish_standard_output(program, 0);
   } catch (const CLI::ParseError& error) {
     return refuse(program, error.what());
   }
