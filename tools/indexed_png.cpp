@@ -1,15 +1,12 @@
 #include "indexed_png.hpp"
 
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <system_error>
 
 #include "display/colours.hpp"
 #include "display/layout.hpp"
@@ -28,23 +25,9 @@ std::array<png_byte, 3 * (max_attribute + 1)> rgbi_palette() {
   return palette;
 }
 
-std::string system_failure(const std::string& what) { return what + ": " + std::strerror(errno); }
-
-// A new file opened as the user's files are made (mkstemp would make it private).
-std::FILE* open_temporary(std::string& name) {
-  const int descriptor = mkstemp(name.data());
-  if (descriptor < 0) return nullptr;
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(descriptor, 0666 & ~mask);
-  std::FILE* file = fdopen(descriptor, "wb");
-  if (file == nullptr) close(descriptor);
-  return file;
-}
-
 // libpng's simplified writer: a colour-mapped image of 16 entries becomes a PNG of
 // 4-bit palette indexes.
-std::string write_png(const IndexedPicture& picture, std::FILE* file) {
+std::string write_png_image(const IndexedPicture& picture, std::FILE* file) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(picture.width);
@@ -60,37 +43,35 @@ std::string write_png(const IndexedPicture& picture, std::FILE* file) {
 
 }  // namespace
 
-IndexedPicture scaled_picture(const Frame& frame, const Palette& palette, int width, int height) {
+PictureMemory::PictureMemory(int width, int height) {
   const ScreenRect rect = picture_rect(width, height);
-  std::vector<std::uint32_t> scaled(static_cast<std::size_t>(rect.width) *
-                                    static_cast<std::size_t>(rect.height));
+  scaled.resize(static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height));
+  picture = {width, height, {}};
+  picture.colours.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+}
+
+void scale_picture(const Frame& frame, const Palette& palette, PictureMemory& memory) {
+  IndexedPicture& picture = memory.picture;
+  const ScreenRect rect = picture_rect(picture.width, picture.height);
   ColourPixels numbers{};
   for (std::uint8_t number = 0; number <= max_attribute; ++number) numbers[number] = number;
   PictureScaler().scale(frame, palette, numbers,
-                        {scaled.data(), rect.width, rect.height, rect.width});
-
-  IndexedPicture picture{width, height, {}};
-  picture.colours.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+                        {memory.scaled.data(), rect.width, rect.height, rect.width});
   for (int row = 0; row < rect.height; ++row) {
-    const auto from = scaled.begin() + std::ptrdiff_t{row} * rect.width;
-    const auto to = picture.colours.begin() + std::ptrdiff_t{rect.y + row} * width + rect.x;
+    const auto from = memory.scaled.begin() + std::ptrdiff_t{row} * rect.width;
+    const auto to = picture.colours.begin() + std::ptrdiff_t{rect.y + row} * picture.width + rect.x;
     std::transform(from, from + rect.width, to,
                    [](std::uint32_t number) { return static_cast<std::uint8_t>(number); });
   }
-  return picture;
 }
 
-std::string save_indexed_png(const IndexedPicture& picture, const std::filesystem::path& path) {
-  std::string temporary = path.string() + ".XXXXXX";
-  std::FILE* file = open_temporary(temporary);
-  if (file == nullptr) return system_failure("cannot make a file beside " + path.string());
-  std::string failure = write_png(picture, file);
-  if (std::fflush(file) != 0 && failure.empty()) failure = system_failure("cannot write");
-  if (std::fclose(file) != 0 && failure.empty()) failure = system_failure("cannot write");
-  if (failure.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) {
-    failure = system_failure("cannot put the picture in place");
+// A stream error says more than libpng's own words.
+std::string write_indexed_png(const IndexedPicture& picture, std::FILE* file) {
+  const std::string failure = write_png_image(picture, file);
+  const int error = errno;
+  if (!failure.empty() && std::ferror(file) != 0) {
+    return std::string("cannot write: ") + std::strerror(error);
   }
-  if (!failure.empty()) std::remove(temporary.c_str());
   return failure;
 }
 

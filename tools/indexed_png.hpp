@@ -3,7 +3,7 @@
 // RGBI colours, exactly as the screen shows them.
 
 #include <cstdint>
-#include <filesystem>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,13 +17,21 @@ struct IndexedPicture {
   std::vector<std::uint8_t> colours;
 };
 
-// The frame through the palette, scaled onto width x height pixels as the screen
-// scales it: the largest 4:3 rectangle, centred, nearest pixel, black around it.
-IndexedPicture scaled_picture(const Frame& frame, const Palette& palette, int width, int height);
+// The memory of one picture, taken before the render so that a size too large for
+// the machine fails before the first point; throws std::bad_alloc.
+struct PictureMemory {
+  PictureMemory(int width, int height);
 
-// Writes a temporary file beside `path` and renames it into place once complete, so
-// that `path` is either the whole picture or untouched. Gives what went wrong, or
-// nothing; on failure no file is left behind.
-std::string save_indexed_png(const IndexedPicture& picture, const std::filesystem::path& path);
+  IndexedPicture picture;
+  std::vector<std::uint32_t> scaled;  // the 4:3 rectangle, before it is placed
+};
+
+// The frame through the palette into `memory.picture`, scaled as the screen scales
+// it: the largest 4:3 rectangle, centred, nearest pixel, black around it.
+void scale_picture(const Frame& frame, const Palette& palette, PictureMemory& memory);
+
+// Writes the picture as a PNG into `file`, which stays open; gives what went wrong,
+// or nothing.
+std::string write_indexed_png(const IndexedPicture& picture, std::FILE* file);
 
 }  // namespace talvo

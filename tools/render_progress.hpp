@@ -1,6 +1,7 @@
 #pragma once
-// How far a long render has come, on one line of the terminal: points done, the rate
-// and the time left. Shows nothing when standard error is not a terminal.
+// How far a long render has come, on one line of the terminal: points (or figures)
+// done, the rate and the time left. Shows nothing when standard error is not a
+// terminal.
 
 #include <fmt/format.h>
 #include <unistd.h>
@@ -15,10 +16,15 @@ namespace talvo {
 
 class RenderProgress {
  public:
-  explicit RenderProgress(std::uint64_t total)
-      : shown_(isatty(STDERR_FILENO) == 1), total_(total), start_(Clock::now()), last_(start_) {}
+  // `what` names the things counted, in the plural.
+  RenderProgress(const char* what, std::uint64_t total)
+      : shown_(isatty(STDERR_FILENO) == 1),
+        what_(what),
+        total_(total),
+        start_(Clock::now()),
+        last_(start_) {}
 
-  // Called every so often with the points done; redraws the line twice a second.
+  // Called every so often with the count done; redraws the line twice a second.
   void at(std::uint64_t done) {
     if (!shown_) return;
     const Clock::time_point now = Clock::now();
@@ -26,8 +32,9 @@ class RenderProgress {
     last_ = now;
     const double seconds = std::chrono::duration<double>(now - start_).count();
     const double rate = static_cast<double>(done) / seconds;
-    fmt::print(stderr, "\r{} of {} points, {:.1f} million a second, {:.0f} s left   ", done, total_,
-               rate * 1e-6, static_cast<double>(total_ - done) / rate);
+    write_text(stderr,
+               fmt::format("\r{} of {} {}, {:.1f} million a second, {:.0f} s left   ", done, total_,
+                           what_, rate * 1e-6, static_cast<double>(total_ - done) / rate));
     drawn_ = true;
   }
 
@@ -42,6 +49,7 @@ class RenderProgress {
 
   bool shown_;
   bool drawn_ = false;
+  const char* what_;
   std::uint64_t total_;
   Clock::time_point start_, last_;
 };

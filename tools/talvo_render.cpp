@@ -4,11 +4,14 @@
 #include <fmt/format.h>
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "display/display.hpp"
 #include "figure/arith/arith.hpp"
@@ -17,6 +20,7 @@
 #include "figure/time_of_day.hpp"
 #include "indexed_png.hpp"
 #include "render_progress.hpp"
+#include "safe_output.hpp"
 #include "system/command_line_conventions.hpp"
 #include "system/command_line_options.hpp"
 #include "system/desktop/system_time.hpp"
@@ -27,15 +31,42 @@ namespace talvo {
 namespace {
 
 constexpr int failed_status = 1;
+constexpr const char* program = "talvo-render";
 // Sides beyond this would take gigabytes for one picture.
 constexpr int largest_side = 16384;
+// A figure skipped takes microseconds: tell how far the skipping has come this often.
+constexpr std::uint64_t figures_between_progress = 1 << 12;
+
+struct PictureSize {
+  int width, height;
+};
+
+// WxH in plain decimal digits, each side from 1 to largest_side; nothing else.
+std::optional<PictureSize> parse_picture_size(std::string_view text) {
+  const auto side = [](std::string_view digits) -> std::optional<int> {
+    int value = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, value);
+    const bool plain = !digits.empty() && digits.front() != '-' && digits.front() != '+';
+    if (!plain || error != std::errc{} || stop != end || value < 1 || value > largest_side) {
+      return std::nullopt;
+    }
+    return value;
+  };
+  const std::size_t cross = text.find('x');
+  if (cross == std::string_view::npos) return std::nullopt;
+  const std::optional<int> width = side(text.substr(0, cross));
+  const std::optional<int> height = side(text.substr(cross + 1));
+  if (!width || !height) return std::nullopt;
+  return PictureSize{*width, *height};
+}
 
 struct RenderOptions {
   ArithKind arith = choose_arith(std::getenv("NO87") != nullptr);
   TimeOfDay time{};
   std::uint64_t figure = 1;
   std::uint64_t points = 10'000'000;
-  int width = 1280, height = 960;
+  PictureSize size{1280, 960};
   std::string output;
 };
 
@@ -83,31 +114,29 @@ class RenderServices : public DisplayServices<Arith, RenderServices<Arith>> {
 // The program's own start-up and figures, the earlier figures ended at once: each
 // still takes its random draw. The points are counted from zero for this figure.
 template <class Arith>
-IndexedPicture render(const RenderOptions& options, Arith& m) {
-  RenderProgress progress(options.points);
-  RenderServices<Arith> services(m, clock_reading(options.time, m), progress);
+void render(const RenderOptions& options, Arith& m, PictureMemory& memory) {
+  RenderProgress points_progress("points", options.points);
+  RenderServices<Arith> services(m, clock_reading(options.time, m), points_progress);
   ProgramState s;
   RandomState random;
   start_program(random, services);
-  for (std::uint64_t figure = 1; figure <= options.figure; ++figure) {
+  RenderProgress figures_progress("figures", options.figure);
+  for (std::uint64_t figure = 1;; ++figure) {
     begin_figure(s, random, m, services);
+    if (figure == options.figure) break;
+    if (figure % figures_between_progress == 0) figures_progress.at(figure);
   }
+  figures_progress.finish();
   for (std::uint64_t point = 0; point < options.points; ++point) draw_point(s, m, services);
-  progress.finish();
-  return scaled_picture(services.frame(), services.palette(), options.width, options.height);
+  points_progress.finish();
+  scale_picture(services.frame(), services.palette(), memory);
 }
 
-// WxH, each side from 1 to largest_side.
 CLI::Validator picture_size() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
-        int width = 0, height = 0;
-        char end = 0;
-        if (std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &end) != 2 || width < 1 ||
-            height < 1 || width > largest_side || height > largest_side) {
-          return fmt::format("takes WIDTHxHEIGHT, each from 1 to {}, not {}", largest_side, text);
-        }
-        return {};
+        if (parse_picture_size(text)) return {};
+        return fmt::format("takes WIDTHxHEIGHT, each from 1 to {}, not {}", largest_side, text);
       },
       "");
 }
@@ -128,8 +157,7 @@ Exit status:
 // understand (status 2).
 RenderOptions parse_options(int argc, char** argv) {
   RenderOptions options;
-  CLI::App app{"Saves the picture talvo shows after N points of a figure, as a PNG.",
-               "talvo-render"};
+  CLI::App app{"Saves the picture talvo shows after N points of a figure, as a PNG.", program};
   follow_conventions(app, "talvo-render [OPTION]... --output FILE.png", "talvo-render (talvo)",
                      render_after_options);
   std::optional<TimeOfDay> time;
@@ -152,8 +180,32 @@ RenderOptions parse_options(int argc, char** argv) {
       ->required();
   if (const std::optional<int> status = parse_conventionally(app, argc, argv)) std::exit(*status);
   options.time = time.value_or(time_of_day_now());
-  if (!size.empty()) std::sscanf(size.c_str(), "%dx%d", &options.width, &options.height);
+  if (!size.empty()) options.size = *parse_picture_size(size);
   return options;
+}
+
+}  // namespace
+}  // namespace talvo
+
+namespace talvo {
+namespace {
+
+int fail(const std::string& what, const std::string& reason) {
+  write_text(stderr, fmt::format("{}: {}: {}\n", program, what, reason));
+  return failed_status;
+}
+
+// The output is readied and the memory taken before the first point, so that what
+// would fail at the end fails at once.
+int render_and_save(const RenderOptions& options) {
+  SafeOutput output(options.output);
+  if (!output.notice().empty()) fail(options.output, output.notice());
+  PictureMemory memory(options.size.width, options.size.height);
+  with_arith(options.arith, [&](auto& m) { render(options, m, memory); });
+  const std::string failure = write_indexed_png(memory.picture, output.stream());
+  if (!failure.empty()) return fail(options.output, failure);
+  output.commit();
+  return 0;
 }
 
 }  // namespace
@@ -162,16 +214,19 @@ RenderOptions parse_options(int argc, char** argv) {
 int main(int argc, char** argv) {
   using namespace talvo;
   const RenderOptions options = parse_options(argc, argv);
+  int status = failed_status;
   try {
-    const IndexedPicture picture =
-        with_arith(options.arith, [&](auto& m) { return render(options, m); });
-    const std::string failure = save_indexed_png(picture, options.output);
-    if (failure.empty()) return 0;
-    write_text(stderr, fmt::format("talvo-render: {}: {}\n", options.output, failure));
+    status = render_and_save(options);
+  } catch (const OutputFailure& failure) {
+    status = fail(options.output, failure.what());
+  } catch (const std::bad_alloc&) {
+    status = fail(fmt::format("{}x{}", options.size.width, options.size.height),
+                  "not enough memory for a picture of this size");
   } catch (const RunTimeFailure& failure) {
-    write_text(stderr, fmt::format("talvo-render: run-time error {} ({})\n",
-                                   static_cast<int>(failure.error),
-                                   error_message(static_cast<std::int16_t>(failure.error))));
+    write_text(stderr,
+               fmt::format("{}: run-time error {} ({})\n", program, static_cast<int>(failure.error),
+                           error_message(static_cast<std::int16_t>(failure.error))));
   }
-  return failed_status;
+  // A failed render has said why; standard output matters only after a success.
+  return status == 0 ? finish_standard_output(program, 0) : status;
 }

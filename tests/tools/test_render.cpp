@@ -4,7 +4,6 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -18,6 +17,7 @@
 #include "figure/arith/arith.hpp"
 #include "figure/clock_reading.hpp"
 #include "figure/driver.hpp"
+#include "render_run.hpp"
 #include "support/backends.hpp"
 #include "support/process.hpp"
 #include "support/programs.hpp"
@@ -125,18 +125,6 @@ Decoded decode(const std::filesystem::path& file) {
   return decoded;
 }
 
-struct RenderRun {
-  int status;
-  std::string messages;  // standard error
-};
-
-RenderRun render(const std::vector<std::string>& arguments) {
-  std::vector<std::string> argv{render_program()};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  const CommandResult run = run_command(argv, {}, 60s, true);
-  return {WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1, run.output};
-}
-
 std::size_t count_mismatches(const std::vector<std::uint32_t>& a,
                              const std::vector<std::uint32_t>& b) {
   std::size_t n = 0;
@@ -210,6 +198,9 @@ TEST(Render, RefusesBadArgumentsAndWritesNothing) {
       {"--size", "640", "--output", file},
       {"--size", "640x480x2", "--output", file},
       {"--size", "99999x10", "--output", file},
+      {"--size", "4294967297x960", "--output", file},
+      {"--size", " 640x 480", "--output", file},
+      {"--size", "640x+480", "--output", file},
       {"--figure", "0", "--output", file},
       {"--points", "-1", "--output", file},
       {"--arith", "vax", "--output", file},

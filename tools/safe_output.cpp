@@ -1,0 +1,272 @@
+#include "safe_output.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+namespace talvo {
+namespace {
+
+// Links followed before giving up, as the kernel does.
+constexpr int most_link_hops = 40;
+constexpr std::string_view temporary_suffix = ".XXXXXX";
+
+// The signals that end a process by default while it writes, SIGXFSZ among them
+// (a file size limit met mid-picture).
+constexpr std::array ending_signals{SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGXCPU, SIGXFSZ};
+
+// The process's one temporary file, for the signal handler: it may touch no more than
+// a flag and a fixed buffer.
+volatile std::sig_atomic_t temporary_armed = 0;
+std::array<char, PATH_MAX> temporary_path{};
+
+void remove_temporary_and_end(int number) {
+  if (temporary_armed != 0) unlink(temporary_path.data());
+  std::signal(number, SIG_DFL);
+  std::raise(number);  // delivered, and ends the process, once the handler returns
+}
+
+// Signals ignored by the caller (nohup) stay ignored.
+void install_cleanup_handlers() {
+  for (const int number : ending_signals) {
+    struct sigaction old {};
+    sigaction(number, nullptr, &old);
+    if (old.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = remove_temporary_and_end;
+    sigfillset(&action.sa_mask);
+    sigaction(number, &action, nullptr);
+  }
+}
+
+// Holds the ending signals off while the temporary file changes hands, so that the
+// handler never removes a file it does not own nor misses one it does.
+class BlockedSignals {
+ public:
+  BlockedSignals() {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int number : ending_signals) sigaddset(&blocked, number);
+    sigprocmask(SIG_BLOCK, &blocked, &earlier_);
+  }
+  BlockedSignals(const BlockedSignals&) = delete;
+  BlockedSignals& operator=(const BlockedSignals&) = delete;
+  ~BlockedSignals() { sigprocmask(SIG_SETMASK, &earlier_, nullptr); }
+
+ private:
+  sigset_t earlier_{};
+};
+
+[[noreturn]] void fail(const std::string& what) {
+  const char* reason = std::strerror(errno);
+  throw OutputFailure(what.empty() ? reason : what + ": " + reason);
+}
+
+// The file a chain of symbolic links ends at; the name itself when it is no link.
+std::string resolved_target(std::filesystem::path path) {
+  for (int hop = 0; hop < most_link_hops; ++hop) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path.string();
+    std::string link(PATH_MAX, '\0');
+    const ssize_t length = readlink(path.c_str(), link.data(), link.size());
+    if (length < 0) fail("");
+    link.resize(static_cast<std::size_t>(length));
+    path = path.parent_path() / link;  // an absolute link replaces the whole path
+  }
+  errno = ELOOP;
+  fail("");
+}
+
+mode_t new_file_mode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// A descriptor closed when it goes out of scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int number) : number_(number) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (number_ >= 0) close(number_);
+  }
+  int get() const { return number_; }
+  int release() { return std::exchange(number_, -1); }
+
+ private:
+  int number_;
+};
+
+bool is_device_or_fifo(mode_t mode) { return S_ISCHR(mode) || S_ISFIFO(mode); }
+
+void copy_all(int from, int to) {
+  std::array<char, 1 << 16> buffer{};
+  for (;;) {
+    const ssize_t got = read(from, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) fail("cannot read the picture back");
+    if (got == 0) return;
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = write(to, buffer.data() + done, static_cast<std::size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) fail("cannot write (the file is left incomplete)");
+      done += put;
+    }
+  }
+}
+
+}  // namespace
+
+SafeOutput::SafeOutput(const std::string& name) {
+  if (name == "-") {
+    if (isatty(STDOUT_FILENO) == 1) throw OutputFailure("a picture is not written to a terminal");
+    kind_ = Kind::written_through;
+    stream_ = stdout;
+    return;
+  }
+  target_ = resolved_target(name);
+  struct stat existing {};
+  if (stat(target_.c_str(), &existing) != 0) {
+    if (errno != ENOENT) fail("");
+    open_temporary_beside(nullptr);
+  } else if (S_ISDIR(existing.st_mode)) {
+    errno = EISDIR;
+    fail("");
+  } else if (S_ISREG(existing.st_mode)) {
+    if (euidaccess(target_.c_str(), W_OK) != 0) fail("");
+    open_temporary_beside(&existing);
+  } else if (is_device_or_fifo(existing.st_mode)) {
+    open_in_place(existing);
+  } else {
+    throw OutputFailure("neither a file, a character device nor a FIFO: not written");
+  }
+}
+
+SafeOutput::~SafeOutput() {
+  if (stream_ != nullptr && stream_ != stdout) std::fclose(stream_);
+  if (temporary_.empty()) return;
+  const BlockedSignals blocked;
+  unlink(temporary_.c_str());
+  temporary_armed = 0;
+}
+
+// The name and mode are checked here, before any work: a folder that is missing or
+// not writable fails now rather than after a long render.
+void SafeOutput::open_temporary_beside(const struct stat* existing) {
+  const std::filesystem::path target(target_);
+  const std::filesystem::path folder = target.parent_path();
+  const std::string shown_folder = folder.empty() ? "." : folder.string();
+  const long name_max = pathconf(shown_folder.c_str(), _PC_NAME_MAX);
+  if (name_max < 0) fail("cannot make a file in " + shown_folder);
+  const std::string base = target.filename().string();
+  if (base.size() > static_cast<std::size_t>(name_max)) {
+    errno = ENAMETOOLONG;
+    fail("");
+  }
+  // A name that fits must still fit with the suffix: its end gives way.
+  const std::size_t kept = static_cast<std::size_t>(name_max) - temporary_suffix.size();
+  std::string pattern = (folder / (base.substr(0, kept) + std::string(temporary_suffix))).string();
+  if (pattern.size() >= temporary_path.size()) {
+    errno = ENAMETOOLONG;
+    fail("");
+  }
+
+  install_cleanup_handlers();
+  const BlockedSignals blocked;
+  const int descriptor = mkstemp(pattern.data());
+  if (descriptor < 0) fail("cannot make a file in " + shown_folder);
+  temporary_ = pattern;
+  std::memcpy(temporary_path.data(), pattern.c_str(), pattern.size() + 1);
+  temporary_armed = 1;
+  stream_ = fdopen(descriptor, "wb");
+  if (stream_ == nullptr) {
+    close(descriptor);
+    fail("");
+  }
+
+  if (existing != nullptr && existing->st_nlink > 1) {
+    kind_ = Kind::copied_into_links;  // the file itself is rewritten, links and all
+    return;
+  }
+  kind_ = Kind::replaced;
+  if (existing != nullptr && (existing->st_uid != geteuid() || existing->st_gid != getegid()) &&
+      fchown(descriptor, existing->st_uid, existing->st_gid) != 0) {
+    notice_ = "its owner and group could not be kept: the new file is yours";
+  }
+  // After fchown, which may clear the set-id bits.
+  const mode_t mode = existing != nullptr ? existing->st_mode & 07777 : new_file_mode();
+  if (fchmod(descriptor, mode) != 0) fail("cannot set the mode of the new file");
+}
+
+void SafeOutput::open_in_place(const struct stat& existing) {
+  const int descriptor = open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) fail("");
+  struct stat opened {};
+  const bool same = fstat(descriptor, &opened) == 0 && opened.st_rdev == existing.st_rdev &&
+                    is_device_or_fifo(opened.st_mode);
+  if (!same || isatty(descriptor) == 1) {
+    close(descriptor);
+    throw OutputFailure(same ? "a picture is not written to a terminal"
+                             : "changed while it was opened: not written");
+  }
+  kind_ = Kind::written_through;
+  stream_ = fdopen(descriptor, "wb");
+  if (stream_ == nullptr) {
+    close(descriptor);
+    fail("");
+  }
+}
+
+void SafeOutput::commit() {
+  finish_stream();
+  put_in_place();
+}
+
+void SafeOutput::finish_stream() {
+  std::FILE* stream = stream_;
+  stream_ = nullptr;
+  bool written = std::fflush(stream) == 0 && std::ferror(stream) == 0;
+  int error = errno;
+  // A replacement must be on the disk before it takes the old file's name.
+  if (written && !temporary_.empty() && fsync(fileno(stream)) != 0) {
+    written = false;
+    error = errno;
+  }
+  if (stream != stdout && std::fclose(stream) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!written) {
+    errno = error;
+    fail("cannot write");
+  }
+}
+
+void SafeOutput::put_in_place() {
+  if (kind_ == Kind::written_through) return;
+  if (kind_ == Kind::copied_into_links) {
+    const Descriptor from(open(temporary_.c_str(), O_RDONLY | O_CLOEXEC));
+    if (from.get() < 0) fail("cannot read the picture back");
+    Descriptor to(open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (to.get() < 0) fail("");
+    copy_all(from.get(), to.get());
+    if (close(to.release()) != 0) fail("cannot write (the file is left incomplete)");
+    return;  // the destructor removes the temporary file
+  }
+  const BlockedSignals blocked;
+  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) fail("cannot put the file in place");
+  temporary_.clear();
+  temporary_armed = 0;
+}
+
+}  // namespace talvo
