@@ -71,7 +71,7 @@ template <class Arith, class Services>
 void run_segment(ProgramState& s, RandomState& random, Arith& m, Services& services) {
   try {
     for (;;) {
-      while (!figure_time_is_up(s, m, services)) draw_point(s, m, services);
+      draw_figure(s, m, services);
       begin_figure(s, random, m, services);
     }
   } catch (const SegmentEnded&) {

@@ -74,7 +74,8 @@ template <ArithBackend Arith>
 // Both readings are taken and both comparisons made on every pass. The limit is the
 // unrounded extended sum; a reading below 300 means the first minutes after midnight.
 template <ArithBackend Arith, DriverServices Services>
-bool figure_time_is_up(const ProgramState& s, Arith& m, Services& services) {
+[[gnu::always_inline]] inline bool figure_time_is_up(const ProgramState& s, Arith& m,
+                                                     Services& services) {
   const Real r1 = services.seconds_since_midnight();
   const bool e1 = sum_less_than(m, s.start_time, driver_constant::figure_seconds, r1);
   const Real r2 = services.seconds_since_midnight();
@@ -91,20 +92,44 @@ constexpr bool step_is_finite(const ProgramState& s) {
          ((real_bits(s.w) & exponent) != exponent) & ((real_bits(s.x2) & exponent) != exponent);
 }
 
-// Plots the current point, steps the map and polls once; ends the program on a key.
+// Plots the current point, steps the map and polls once; true when a key came.
 // The plot comes after the step, on a copy of the point: its frame store, whose
 // address waits for two conversions, then no longer holds up the step's loads. The
 // step's only fault stores an infinity and is checked after the plot, so a plot
 // fault is still the one reported first.
 template <ArithBackend Arith, DriverServices Services>
-void draw_point(ProgramState& s, Arith& m, Services& services) {
+[[gnu::always_inline]] inline bool point_then_key(ProgramState& s, Arith& m, Services& services) {
   const std::int16_t attribute = count_point(s);
   const Real x = s.x, y = s.y;
   map_step(s, m);
   services.plot_point(x, y, attribute);
   if (!step_is_finite(s)) [[unlikely]]
     check_faults(m, services, place::map_step);
-  if (!services.poll_key().empty()) services.end_program();
+  return !services.poll_key().empty();
+}
+
+// One point, as the point loop draws it; ends the program on a key.
+template <ArithBackend Arith, DriverServices Services>
+void draw_point(ProgramState& s, Arith& m, Services& services) {
+  if (point_then_key(s, m, services)) services.end_program();
+}
+
+// The points of a figure until its time is up; ends the program on a key. They are
+// drawn from a copy of the state that nothing else can reach, so that the whole
+// step stays in registers; `s` is written back when the figure or the program ends.
+// Packing neighbouring fields into vectors would send some of them through memory
+// on every step, so that is not done here.
+template <ArithBackend Arith, DriverServices Services>
+[[gnu::optimize("no-tree-slp-vectorize")]] void draw_figure(ProgramState& s, Arith& m,
+                                                            Services& services) {
+  ProgramState drawn = s;
+  while (!figure_time_is_up(drawn, m, services)) {
+    if (point_then_key(drawn, m, services)) [[unlikely]] {
+      s = drawn;
+      services.end_program();
+    }
+  }
+  s = drawn;
 }
 
 // Never returns: the program ends through the services. The state is the caller's
@@ -114,7 +139,7 @@ template <ArithBackend Arith, DriverServices Services>
   start_program(random, services);
   for (;;) {
     begin_figure(s, random, m, services);
-    while (!figure_time_is_up(s, m, services)) draw_point(s, m, services);
+    draw_figure(s, m, services);
   }
 }
 

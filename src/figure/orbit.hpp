@@ -62,9 +62,10 @@ Real y(const ProgramState& s, Arith& m) {
 }
 
 // The assignment evaluated exactly, out of line: the native step's rare way back,
-// kept from crowding its loop.
+// kept from crowding its loop. The state comes as a copy, so that the loop's own
+// never has to be in memory.
 template <auto assignment, ArithBackend Arith>
-[[gnu::noinline]] Real exactly(const ProgramState& s, Arith& m) {
+[[gnu::noinline]] Real exactly(ProgramState s, Arith& m) {
   m.count_exact_assignment();
   return assignment(s, m);
 }
@@ -117,7 +118,7 @@ template <ArithBackend Arith>
 
 // One step of the map, in native arithmetic where the backend allows it.
 template <ArithBackend Arith>
-void map_step(ProgramState& s, Arith& m) {
+[[gnu::always_inline]] inline void map_step(ProgramState& s, Arith& m) {
   if constexpr (Arith::native_stand_ins) {
     native_map_step(s, m);
   } else {
