@@ -79,6 +79,17 @@ template <auto assignment, ArithBackend Arith>
   return exactly<assignment>(s, m);
 }
 
+// x2 natively. A square of at most 2^-150, half the least denormal, rounds to +0 (the
+// tie to the even zero): that is given without multiplying, because a product that
+// underflows costs some units a slow assist, and on the orbits that spiral into the
+// denormals every step would take it.
+template <ArithBackend Arith>
+[[gnu::always_inline]] inline Real square(const ProgramState& s, Arith& m) {
+  constexpr Real largest_squared_to_zero = 0x1p-75F;
+  if (std::fabs(s.x) <= largest_squared_to_zero) return 0.0F;
+  return native_or_exact<x2<Arith>>(native::if_finite(s.x * s.x), s, m);
+}
+
 }  // namespace step
 
 // x' = b y + F(x), y' = F(x') - x, with w carrying F(x), every operation in extended.
@@ -103,10 +114,11 @@ template <ArithBackend Arith>
   static_assert(native::rounds_once || sizeof(Arith) == 0,
                 "native operations must round once to their own type");
   using step::native_or_exact;
+  using step::square;
   s.x_old = s.x;
   const double x = static_cast<double>(s.b) * static_cast<double>(s.y) + static_cast<double>(s.w);
   s.x = native_or_exact<step::x<Arith>>(native::real_near(x, std::fabs(x)), s, m);
-  s.x2 = native_or_exact<step::x2<Arith>>(native::if_finite(s.x * s.x), s, m);
+  s.x2 = square(s, m);
   const double q =
       static_cast<double>(s.c) / (1.0 + static_cast<double>(s.x2)) * static_cast<double>(s.x2);
   const double w = static_cast<double>(s.a) * static_cast<double>(s.x) + q;

@@ -107,6 +107,15 @@ INSTANTIATE_TEST_SUITE_P(
         // 1.5 2^-75 squared is 1.125 2^-149: a denormal square.
         StateCase{"square_is_denormal", three_quarters, one, half, zero, 0x1A400000, zero, false,
                   0},
+        // (2^-75)^2 = 2^-150 ties to +0, without a multiplication; a bit more, or
+        // -2^-75, takes the least denormal or +0 as the exact square does (the first
+        // leaves w, a x tipped by that denormal, to the exact operations).
+        StateCase{"square_ties_to_zero", three_quarters, one, half, zero, 0x1A000000, zero, false,
+                  0},
+        StateCase{"square_just_above_the_tie", three_quarters, one, half, zero, 0x1A000001, zero,
+                  true, 0},
+        StateCase{"negative_square_ties_to_zero", three_quarters, one, half, zero, 0x9A000000, zero,
+                  false, 0},
         StateCase{"x_is_minus_zero", three_quarters, 0x3F7FF2E5, half, zero, minus_zero, minus_zero,
                   false, 0},
         // 2 - 2 cancels to +0; w = a (+0) + 0 and y = w - (-0) are +0 too.
