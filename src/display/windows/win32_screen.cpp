@@ -1,0 +1,332 @@
+// The one place where the display meets the Win32 API. The window is made, drawn and
+// destroyed on the display thread; the program's thread only starts and stops it.
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "display/colours.hpp"
+#include "display/layout.hpp"
+#include "display/windows/screen.hpp"
+
+namespace talvo {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr wchar_t window_class[] = L"talvo";
+constexpr int fallback_refresh_hz = 60;
+// A window smaller than this would show nothing recognisable.
+constexpr int smallest_window_width = 160, smallest_window_height = 120;
+// Asks the display thread to look at its stop request now.
+constexpr UINT wake_message = WM_APP;
+
+std::string system_failure(const char* what) {
+  return std::string(what) + ": " +
+         std::system_category().message(static_cast<int>(GetLastError()));
+}
+
+// The frame as a top-down paletted bitmap: one byte per pixel, the attribute, and
+// sixteen colour entries that the palette fills in at each present.
+struct PalettedBitmap {
+  BITMAPINFOHEADER header;
+  std::array<RGBQUAD, max_attribute + 1> colours;
+};
+
+PalettedBitmap paletted_bitmap(const Palette& palette) {
+  PalettedBitmap bitmap{};
+  bitmap.header.biSize = sizeof(BITMAPINFOHEADER);
+  bitmap.header.biWidth = frame_width;
+  bitmap.header.biHeight = -frame_height;
+  bitmap.header.biPlanes = 1;
+  bitmap.header.biBitCount = 8;
+  bitmap.header.biCompression = BI_RGB;
+  bitmap.header.biClrUsed = max_attribute + 1;
+  for (std::uint8_t attribute = 0; attribute <= max_attribute; ++attribute) {
+    const Rgb colour = rgbi_colour(palette.colour(attribute));
+    bitmap.colours[attribute] = {colour.blue, colour.green, colour.red, 0};
+  }
+  return bitmap;
+}
+
+RECT monitor_under_cursor() {
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY), &info);
+  return info.rcMonitor;
+}
+
+int width_of(const RECT& r) { return r.right - r.left; }
+int height_of(const RECT& r) { return r.bottom - r.top; }
+
+}  // namespace
+
+// What the display thread owns and what the program's thread shares with it. The
+// thread lives as long as the parts; destroying them stops it first.
+struct Screen::Parts {
+  enum class Opening { pending, open, failed };
+
+  const ScreenKind kind;
+  const HWND parent;
+  const Frame& frame;
+  const Palette& palette;
+  MessageHook hook;
+
+  // Shared with the program's thread: the opening under the mutex, the rest atomic.
+  std::mutex mutex;
+  std::condition_variable opened;
+  Opening opening = Opening::pending;
+  std::string reason;
+  std::atomic<bool> stopping{false};
+  std::atomic<bool> window_lost{false};
+  std::atomic<HWND> window{nullptr};
+  std::atomic<std::uint64_t> presents_done{0};
+
+  // The display thread's own.
+  SteadyClock::duration period{};
+  Frame on_screen_frame;
+  Palette on_screen_palette;
+  bool redraw_needed = true;
+  RECT parent_area{};
+
+  std::thread thread;
+
+  Parts(ScreenKind screen_kind, HWND parent_window, const Frame& shown_frame,
+        const Palette& shown_palette, MessageHook message_hook)
+      : kind(screen_kind),
+        parent(parent_window),
+        frame(shown_frame),
+        palette(shown_palette),
+        hook(std::move(message_hook)) {}
+  Parts(const Parts&) = delete;
+  Parts& operator=(const Parts&) = delete;
+  ~Parts() {
+    stopping.store(true, std::memory_order_relaxed);
+    if (const HWND shown = window.load()) PostMessageW(shown, wake_message, 0, 0);
+    if (thread.joinable()) thread.join();
+  }
+
+  void run() {
+    const bool made = open_window();
+    {
+      const std::lock_guard lock(mutex);
+      opening = made ? Opening::open : Opening::failed;
+    }
+    opened.notify_all();
+    if (!made) return;
+    refresh_until_stopped();
+    if (!window_lost.load()) DestroyWindow(window.load());
+  }
+
+  bool open_window() {
+    if (!register_class()) return fail("cannot register the window class");
+    const HWND made = create_window();
+    if (made == nullptr) return fail("cannot open a window");
+    window.store(made);
+    period = refresh_period(made);
+    if (kind != ScreenKind::preview) SetForegroundWindow(made);
+    return true;
+  }
+
+  static bool register_class() {
+    WNDCLASSEXW description{};
+    description.cbSize = sizeof(description);
+    description.lpfnWndProc = window_procedure;
+    description.hInstance = GetModuleHandleW(nullptr);
+    description.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    description.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    description.lpszClassName = window_class;
+    return RegisterClassExW(&description) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  }
+
+  HWND create_window() {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    if (kind == ScreenKind::preview) {
+      GetClientRect(parent, &parent_area);
+      return CreateWindowExW(0, window_class, L"talvo", WS_CHILD | WS_VISIBLE, 0, 0,
+                             width_of(parent_area), height_of(parent_area), parent, nullptr,
+                             instance, this);
+    }
+    if (kind == ScreenKind::window) return desktop_window(instance);
+    // Above every other window, the taskbar included, over the whole monitor.
+    const RECT monitor = monitor_under_cursor();
+    return CreateWindowExW(WS_EX_TOPMOST, window_class, L"talvo", WS_POPUP | WS_VISIBLE,
+                           monitor.left, monitor.top, width_of(monitor), height_of(monitor),
+                           nullptr, nullptr, instance, this);
+  }
+
+  // The default size where the work area has room for it, else the largest 4:3 that
+  // fits; centred on the work area.
+  HWND desktop_window(HINSTANCE instance) {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    constexpr DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    RECT frame_size{0, 0, 0, 0};
+    AdjustWindowRect(&frame_size, style, FALSE);
+    const ScreenRect client =
+        picture_rect(std::min(width_of(work) - width_of(frame_size), default_window_width),
+                     std::min(height_of(work) - height_of(frame_size), default_window_height));
+    const int width = client.width + width_of(frame_size);
+    const int height = client.height + height_of(frame_size);
+    return CreateWindowExW(
+        0, window_class, L"talvo", style, work.left + (width_of(work) - width) / 2,
+        work.top + (height_of(work) - height) / 2, width, height, nullptr, nullptr, instance, this);
+  }
+
+  static SteadyClock::duration refresh_period(HWND shown) {
+    const HDC dc = GetDC(shown);
+    const int hz = GetDeviceCaps(dc, VREFRESH);
+    ReleaseDC(shown, dc);
+    return std::chrono::nanoseconds(1'000'000'000 / (hz > 1 ? hz : fallback_refresh_hz));
+  }
+
+  bool fail(const char* what) {
+    reason = system_failure(what);
+    return false;
+  }
+
+  // Presents, then takes the window's messages until the next refresh.
+  void refresh_until_stopped() {
+    SteadyClock::time_point next = SteadyClock::now();
+    while (!stopping.load(std::memory_order_relaxed) && !window_lost.load()) {
+      follow_the_parent();
+      present_what_changed();
+      next = std::max(next + period, SteadyClock::now());
+      take_messages_until(next);
+    }
+  }
+
+  void take_messages_until(SteadyClock::time_point until) {
+    for (;;) {
+      MSG message;
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - SteadyClock::now());
+      if (left.count() <= 0 || stopping.load(std::memory_order_relaxed)) return;
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left.count()), QS_ALLINPUT);
+    }
+  }
+
+  // A preview fills its window at whatever size the window takes.
+  void follow_the_parent() {
+    if (kind != ScreenKind::preview) return;
+    RECT area{};
+    if (!GetClientRect(parent, &area) || EqualRect(&area, &parent_area)) return;
+    parent_area = area;
+    MoveWindow(window.load(), 0, 0, width_of(area), height_of(area), TRUE);
+  }
+
+  // A still picture, as while the program waits on its input, costs one comparison
+  // per refresh and no present.
+  void present_what_changed() {
+    const bool frame_changed = frame.copy_into(on_screen_frame);
+    const bool palette_changed = palette.copy_into(on_screen_palette);
+    if (!redraw_needed && !frame_changed && !palette_changed) return;
+    redraw_needed = false;
+    const HWND shown = window.load();
+    const HDC dc = GetDC(shown);
+    draw(dc, shown);
+    ReleaseDC(shown, dc);
+    presents_done.fetch_add(1, std::memory_order_release);
+  }
+
+  // Nearest-pixel scaling of the copy last taken, the border black.
+  void draw(HDC dc, HWND shown) const {
+    RECT client{};
+    GetClientRect(shown, &client);
+    const int width = width_of(client), height = height_of(client);
+    for (const ScreenRect& r : picture_border(width, height)) {
+      const RECT border{r.x, r.y, r.x + r.width, r.y + r.height};
+      FillRect(dc, &border, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }
+    const ScreenRect picture = picture_rect(width, height);
+    const PalettedBitmap bitmap = paletted_bitmap(on_screen_palette);
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchDIBits(dc, picture.x, picture.y, picture.width, picture.height, 0, 0, frame_width,
+                  frame_height, on_screen_frame.pixels().data(),
+                  reinterpret_cast<const BITMAPINFO*>(&bitmap), DIB_RGB_COLORS, SRCCOPY);
+  }
+
+  LRESULT on_message(HWND shown, UINT message, WPARAM w, LPARAM l) {
+    if (hook(message, w, l)) return 0;
+    switch (message) {
+      case WM_PAINT: {
+        PAINTSTRUCT paint;
+        const HDC dc = BeginPaint(shown, &paint);
+        draw(dc, shown);
+        EndPaint(shown, &paint);
+        return 0;
+      }
+      case WM_ERASEBKGND:
+        return 1;  // the present covers every pixel
+      case WM_SIZE:
+        redraw_needed = true;
+        return 0;
+      case WM_SETCURSOR:
+        if (kind == ScreenKind::full_screen || kind == ScreenKind::saver) {
+          SetCursor(nullptr);
+          return TRUE;
+        }
+        break;
+      case WM_GETMINMAXINFO:
+        reinterpret_cast<MINMAXINFO*>(l)->ptMinTrackSize = {smallest_window_width,
+                                                            smallest_window_height};
+        return 0;
+      case WM_DESTROY:
+        if (!stopping.load(std::memory_order_relaxed)) window_lost.store(true);
+        return 0;
+      default:
+        break;
+    }
+    return DefWindowProcW(shown, message, w, l);
+  }
+
+  static LRESULT CALLBACK window_procedure(HWND shown, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_NCCREATE) {
+      const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(l);
+      SetWindowLongPtrW(shown, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+    }
+    auto* parts = reinterpret_cast<Parts*>(GetWindowLongPtrW(shown, GWLP_USERDATA));
+    if (parts == nullptr) return DefWindowProcW(shown, message, w, l);
+    return parts->on_message(shown, message, w, l);
+  }
+};
+
+std::optional<Screen> Screen::open(ScreenKind kind, const Frame& frame, const Palette& palette,
+                                   MessageHook hook, std::string& reason, HWND parent) {
+  auto parts = std::make_unique<Parts>(kind, parent, frame, palette, std::move(hook));
+  try {
+    parts->thread = std::thread([shared = parts.get()] { shared->run(); });
+  } catch (const std::system_error& failure) {
+    reason = std::string("cannot start the display thread: ") + failure.what();
+    return std::nullopt;
+  }
+  std::unique_lock lock(parts->mutex);
+  parts->opened.wait(lock, [&] { return parts->opening != Parts::Opening::pending; });
+  if (parts->opening == Parts::Opening::failed) {
+    reason = parts->reason;
+    return std::nullopt;
+  }
+  lock.unlock();
+  return Screen(std::move(parts));
+}
+
+Screen::Screen(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+Screen::Screen(Screen&&) noexcept = default;
+Screen& Screen::operator=(Screen&&) noexcept = default;
+Screen::~Screen() = default;
+
+bool Screen::window_lost() const { return parts_->window_lost.load(); }
+
+std::uint64_t Screen::presents_done() const {
+  return parts_->presents_done.load(std::memory_order_acquire);
+}
+
+}  // namespace talvo
