@@ -3,6 +3,8 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/header_only_libraries.cmake)
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-include${CMAKE_CURRENT_LIST_DIR}/windows/posix_time.hpp>)
+# The Win32 API's wide-character names, and no min and max macros over std's.
+add_compile_definitions(UNICODE _UNICODE NOMINMAX)
 
 # Every program CTest runs goes through Wine, in a prefix under the build.
 set(TALVO_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-prefix)

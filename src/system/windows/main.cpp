@@ -1,0 +1,118 @@
+// The Windows program, also its screen saver (the same program named talvo.scr):
+// start-up, then the driver on the real services until they end it.
+
+#include <fmt/format.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "figure/arith/arith.hpp"
+#include "figure/driver.hpp"
+#include "system/program_options.hpp"
+#include "system/startup.hpp"
+#include "system/windows/saver_arguments.hpp"
+#include "system/windows/saver_settings.hpp"
+#include "system/windows/standard_streams.hpp"
+#include "system/windows/windows_services.hpp"
+
+namespace talvo {
+namespace {
+
+constexpr int refused = 2;
+
+// Windows runs a screen saver by its .scr name, with no argument to show the settings.
+bool named_as_saver() {
+  std::wstring path(MAX_PATH, L'\0');
+  const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  const std::wstring_view name(path.data(), length);
+  return name.size() > 4 &&
+         CompareStringOrdinal(name.data() + name.size() - 4, 4, L".scr", 4, TRUE) == CSTR_EQUAL;
+}
+
+// What to run, or the exit status once the command line has been answered.
+struct Run {
+  ProgramOptions options;
+  Showing showing;
+  Terminals terminals;
+  std::optional<int> exit_status;
+};
+
+// A saver reads neither keys as a program does nor standard input, and has no key to
+// answer the error prompt with; its pace is the user's.
+Run saver_run(const SaverArguments& saver) {
+  Run run;
+  if (saver.mode == SaverArguments::Mode::configure) {
+    run.exit_status = show_saver_settings(saver.window);
+    return run;
+  }
+  run.options.pace = saved_saver_pace();
+  run.showing = saver.mode == SaverArguments::Mode::preview
+                    ? Showing{ScreenKind::preview, saver.window}
+                    : Showing{ScreenKind::saver, nullptr};
+  run.terminals = {.input = true, .output = false};
+  return run;
+}
+
+// --window-id names a preview's window here, and --root the saver on the whole screen.
+Run program_run(int argc, char** argv) {
+  const CommandLine command_line = read_command_line(argc, argv, nullptr);
+  Run run{command_line.options, {}, Terminals::of_this_process(), command_line.exit_status};
+  const ProgramOptions& options = run.options;
+  if (options.window_keys) run.terminals.input = true;
+  if (options.saver_window) {
+    run.showing =
+        *options.saver_window == 0
+            ? Showing{ScreenKind::saver, nullptr}
+            : Showing{ScreenKind::preview,
+                      reinterpret_cast<HWND>(static_cast<std::uintptr_t>(*options.saver_window))};
+    run.terminals = {.input = true, .output = false};
+  } else if (options.window) {
+    run.showing.kind = ScreenKind::window;
+  }
+  return run;
+}
+
+Run read_run(int argc, char** argv) {
+  std::string error;
+  const std::optional<SaverArguments> saver = saver_arguments(argc, argv, named_as_saver(), error);
+  if (!error.empty()) {
+    write_standard_error(fmt::format("talvo: {}\n", error));
+    Run refusal;
+    refusal.exit_status = refused;
+    return refusal;
+  }
+  return saver ? saver_run(*saver) : program_run(argc, argv);
+}
+
+}  // namespace
+}  // namespace talvo
+
+int main(int argc, char** argv) {
+  using namespace talvo;
+  use_the_starting_console();
+  const Run run = read_run(argc, argv);
+  if (run.exit_status) return *run.exit_status;
+  try {
+    const No87Request no87 = no87_request(std::getenv("NO87"));
+    write_standard_output(no87.notice);
+    // Never returns: the services end the program, normally or with an error report.
+    const ArithKind arith = run.options.arith.value_or(choose_arith(no87.software));
+    with_arith(arith, [&](auto& m) {
+      WindowsServices services(m, run.options, run.showing, run.terminals);
+      ProgramState state;
+      RandomState random;
+      run_program(state, random, m, services);
+    });
+  } catch (const std::bad_alloc&) {
+    write_standard_output("\r\nOut of memory\r\n");
+  } catch (const std::system_error& failure) {
+    write_standard_error(fmt::format("talvo: {}\n", failure.what()));
+  }
+  show_kept_output();
+  return 1;  // start-up failed
+}

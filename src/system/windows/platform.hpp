@@ -1,0 +1,90 @@
+#pragma once
+// Everything the program meets outside its own computing on Windows, apart from the
+// clock: the window, the keys, standard input and output, and the end itself.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "display/frame.hpp"
+#include "display/screen_console.hpp"
+#include "display/windows/screen.hpp"
+#include "figure/run_time_error.hpp"
+#include "system/keyboard/key_string.hpp"
+#include "system/keyboard/keyboard.hpp"
+#include "system/pacer.hpp"
+#include "system/window_events.hpp"
+#include "system/windows/standard_streams.hpp"
+
+namespace talvo {
+
+class Platform {
+ public:
+  // Shows `frame` through `palette` once the screen of `kind` is open (`parent`: the
+  // preview's window); both must outlive it. Asks Windows for waits to the
+  // millisecond while the program runs.
+  Platform(Frame& frame, const Palette& palette, Terminals terminals, ScreenKind kind, HWND parent);
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+
+  // Opens the screen. When none can be opened, ends with error 5 at the screen mode
+  // call, after a line with the system's reason on standard error.
+  void open_screen();
+
+  // Called every few milliseconds, at each tick of the clock: the keys the display
+  // thread took go to the keyboard, and the window's close request or its loss ends
+  // the program.
+  void pump();
+
+  // From now on at most that many polls a second, one per point, sleeping between
+  // batches with the window kept alive, until the pace lets the next through or a
+  // key waits.
+  void set_pace(std::uint64_t points_per_second);
+
+  // The key string of the oldest waiting keystroke, or empty; never waits while
+  // standard input is the console, but for the pace. Otherwise one byte of standard
+  // input, waited for with the window kept alive; its end ends the program.
+  KeyString poll_key() {
+    if (--polls_until_rest_ == 0) [[unlikely]]
+      rest();
+    if (!terminals_.input) [[unlikely]]
+      return read_input_key();
+    return keyboard_.poll();
+  }
+
+  // Closes the window and exits: status 0, or 1 once an error has been reported.
+  // Never returns.
+  [[noreturn]] void end();
+
+  // Writes the report, and the prompt and its wait for a key when both standard
+  // input and output are the console and the window is up to take the key, then
+  // ends. Never returns.
+  [[noreturn]] void report_error(std::int16_t number, ErrorPlace where);
+
+ private:
+  static constexpr std::uint64_t unpaced = std::numeric_limits<std::uint64_t>::max();
+
+  void rest();
+  KeyString read_input_key();
+  void show(std::string_view text);
+  template <class Done>
+  void idle_until(Done done);
+
+  Frame& frame_;
+  const Palette& palette_;
+  const Terminals terminals_;
+  const ScreenKind kind_;
+  const HWND parent_;
+  WindowEvents window_events_;  // before the screen, whose display thread fills it
+  std::optional<Screen> screen_;
+  Keyboard keyboard_;
+  ScreenConsole console_;
+  std::optional<Pacer> pacer_;
+  std::uint64_t polls_until_rest_ = unpaced;
+  int exit_status_ = 0;
+};
+
+}  // namespace talvo
