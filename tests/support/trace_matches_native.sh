@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The trace tool built for another target, run through its runner (Node.js, Wine),
 # must print what the native one prints, byte for byte: the reference reading, and
-# long runs from several readings, on both backends.
-# usage: trace_matches_native.sh NATIVE_TRACE OTHER_TRACE_COMMAND...
+# long runs from several readings, on each backend the target has.
+# usage: trace_matches_native.sh NATIVE_TRACE BACKENDS OTHER_TRACE_COMMAND...
+#   BACKENDS: the target's, comma-separated (soft,x87)
 set -euo pipefail
 
 native=$1
-shift
+IFS=, read -ra backends <<<"$2"
+shift 2
 other=("$@")
 if [[ ! -x "$native" ]]; then
   echo "no native trace tool at $native: build the release preset first" >&2
@@ -25,14 +27,14 @@ trap 'rm -f "$differences"' EXIT
 failed=0
 for run in "${runs[@]}"; do
   read -ra arguments <<<"$run"
-  for arith in "" "--arith soft"; do
-    if ! diff <("$native" $arith "${arguments[@]}") \
-              <("${other[@]}" $arith "${arguments[@]}") >"$differences"; then
-      echo "differs from the native ${arith:-default} trace for: $run"
+  for backend in "${backends[@]}"; do
+    if ! diff <("$native" --arith "$backend" "${arguments[@]}") \
+              <("${other[@]}" --arith "$backend" "${arguments[@]}") >"$differences"; then
+      echo "differs from the native $backend trace for: $run"
       head -5 "$differences"
       failed=1
     fi
   done
 done
-[[ $failed -eq 0 ]] && echo "the trace matches the native one for ${#runs[@]} runs on both backends"
+[[ $failed -eq 0 ]] && echo "the trace matches the native one for ${#runs[@]} runs on ${backends[*]}"
 exit $failed
