@@ -1,8 +1,8 @@
 // Measures the program's point loop on the real clock, key buffer and frame (and,
-// with --window, a live window) against a bare loop of map steps, side by side in
-// one run: for several figures, each continued in turn by both, so that both step the
-// same orbit on the same machine. The last three lines are for scripts:
-// bare_points_per_s, loop_points_per_s and ratio, the medians over the figures.
+// with --window, a live window) against a bare loop of map steps of the same backend
+// and against the bare x87 step, side by side in one run: for several figures, all
+// three from the same points in turn, so that they step the same orbit on the same
+// machine. The last lines are for scripts: the medians over the figures, ratio last.
 
 #include <fmt/format.h>
 
@@ -19,6 +19,7 @@
 #include "figure/arith/arith.hpp"
 #include "figure/driver.hpp"
 #include "system/command_line_conventions.hpp"
+#include "system/command_line_options.hpp"
 #include "system/desktop/signal_watch.hpp"
 
 namespace talvo::bench {
@@ -31,7 +32,7 @@ struct Options {
   ArithKind arith = choose_arith(std::getenv("NO87") != nullptr);
 };
 
-constexpr int segment_pairs = 3;
+constexpr int segment_rounds = 3;
 
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -47,22 +48,28 @@ double rate(std::uint64_t points, std::uint64_t start_ns, std::uint64_t end_ns) 
   return static_cast<double>(points) / (static_cast<double>(end_ns - start_ns) * 1e-9);
 }
 
-// Makes the state count as used, so that the steps are not optimised away.
-void keep(ProgramState& s) { asm volatile("" : : "r"(&s) : "memory"); }
+// Makes the stepped values count as used, so that the steps are not optimised away,
+// without taking the state's address.
+void keep(const ProgramState& s) {
+  asm volatile("" : : "x"(s.x), "x"(s.y), "x"(s.w), "x"(s.x2), "x"(s.x_old));
+}
 
-// Map steps alone, on the same backend and the same orbit, for `length_ns`.
+// Map steps alone from `start`, on `m`, for `length_ns`. The state is a copy that
+// stays in registers, as the program's loop keeps its own.
 template <class Arith>
-double bare_rate(ProgramState& s, Arith& m, std::uint64_t length_ns) {
+[[gnu::optimize("no-tree-slp-vectorize")]] double bare_rate(const ProgramState& start, Arith& m,
+                                                            std::uint64_t length_ns) {
   constexpr int steps_between_looks = 4096;
-  const std::uint64_t start = monotonic_ns();
-  std::uint64_t steps = 0, now = start;
-  while (now - start < length_ns) {
+  ProgramState s = start;
+  const std::uint64_t begun = monotonic_ns();
+  std::uint64_t steps = 0, now = begun;
+  while (now - begun < length_ns) {
     for (int i = 0; i < steps_between_looks; ++i) map_step(s, m);
-    keep(s);
     steps += steps_between_looks;
     now = monotonic_ns();
   }
-  return rate(steps, start, now);
+  keep(s);
+  return rate(steps, begun, now);
 }
 
 // The program's own point loop, continuing the figure in hand, until the segment's
@@ -88,22 +95,47 @@ double loop_rate(ProgramState& s, RandomState& random, Arith& m, BenchServices<A
   return rate(s.point_count - points_before, start, monotonic_ns());
 }
 
+// The bare x87 step, the measure of the targets; absent where there is no unit.
+#if TALVO_HAVE_X87
+using ReferenceArith = X87Arith;
+#else
+using ReferenceArith = SoftArith;
+#endif
+
 struct FigureRates {
   Real a;
-  double bare, loop;
+  double loop, bare, bare_x87;
   double ratio() const { return loop / bare; }
+  double over_x87() const { return loop / bare_x87; }
 };
 
+// Each round runs the loop, the bare step and the bare x87 step from the same state,
+// for the same time, in an order that turns from round to round; the next round
+// continues from where the loop stopped.
 template <class Arith>
 FigureRates figure_rates(ProgramState& s, RandomState& random, Arith& m,
                          BenchServices<Arith>& services, std::uint64_t length_ns) {
+  constexpr int kinds = 3;
   const Real a = s.a;
-  std::vector<double> bare, loop;
-  for (int pair = 0; pair < segment_pairs; ++pair) {
-    loop.push_back(loop_rate(s, random, m, services, length_ns));
-    bare.push_back(bare_rate(s, m, length_ns));
+  ReferenceArith x87;
+  std::vector<double> rates[kinds];
+  for (int round = 0; round < segment_rounds; ++round) {
+    const ProgramState start = s;
+    for (int turn = 0; turn < kinds; ++turn) {
+      switch ((round + turn) % kinds) {
+        case 0:
+          s = start;
+          rates[0].push_back(loop_rate(s, random, m, services, length_ns));
+          break;
+        case 1:
+          rates[1].push_back(bare_rate(start, m, length_ns));
+          break;
+        default:
+          rates[2].push_back(bare_rate(start, x87, length_ns));
+      }
+    }
   }
-  return {a, median(bare), median(loop)};
+  return {a, median(rates[0]), median(rates[1]), median(rates[2])};
 }
 
 // When what `draw` changes is on the screen: once the first present begun after it
@@ -175,7 +207,7 @@ void bench(const Options& options, Arith& m, std::uint64_t started_ns) {
       milliseconds_between(started_ns, first_point_shown_ns(s, random, m, services));
 
   const auto length_ns =
-      static_cast<std::uint64_t>(options.seconds * 1e9 / (2.0 * segment_pairs * options.figures));
+      static_cast<std::uint64_t>(options.seconds * 1e9 / (3.0 * segment_rounds * options.figures));
   std::vector<FigureRates> figures;
   for (int figure = 0; figure < options.figures; ++figure) {
     if (figure > 0) begin_figure(s, random, m, services);
@@ -183,23 +215,30 @@ void bench(const Options& options, Arith& m, std::uint64_t started_ns) {
   }
 
   fmt::print("backend {}\nwindow {}\n", Arith::name, options.window ? "yes" : "no");
-  fmt::print("segments {} figures x {} pairs of {:.3f} s\n", options.figures, segment_pairs,
+  fmt::print("segments {} figures x {} rounds of 3 x {:.3f} s\n", options.figures, segment_rounds,
              static_cast<double>(length_ns) * 1e-9);
   fmt::print("first_point_ms {:.1f}\n", first_point_ms);
   if (options.window) {
     print_point_to_screen(services);
     fmt::print("key_to_exit_ms {:.1f}\n", key_to_exit_ms(s, random, m, services));
   }
-  std::vector<double> bare, loop, ratios;
+  std::vector<double> bare, loop, bare_x87, ratios, over_x87;
   for (const FigureRates& figure : figures) {
-    fmt::print("figure a={:.6f} bare_points_per_s {:.0f} loop_points_per_s {:.0f} ratio {:.3f}\n",
-               figure.a, figure.bare, figure.loop, figure.ratio());
+    fmt::print(
+        "figure a={:.6f} bare_points_per_s {:.0f} loop_points_per_s {:.0f} "
+        "bare_{}_points_per_s {:.0f} ratio {:.3f} loop_over_bare_{} {:.3f}\n",
+        figure.a, figure.bare, figure.loop, ReferenceArith::name, figure.bare_x87, figure.ratio(),
+        ReferenceArith::name, figure.over_x87());
     bare.push_back(figure.bare);
     loop.push_back(figure.loop);
+    bare_x87.push_back(figure.bare_x87);
     ratios.push_back(figure.ratio());
+    over_x87.push_back(figure.over_x87());
   }
-  fmt::print("bare_points_per_s {:.0f}\nloop_points_per_s {:.0f}\nratio {:.3f}\n", median(bare),
-             median(loop), median(ratios));
+  fmt::print("bare_points_per_s {:.0f}\nloop_points_per_s {:.0f}\nbare_{}_points_per_s {:.0f}\n",
+             median(bare), median(loop), ReferenceArith::name, median(bare_x87));
+  fmt::print("loop_over_bare_{} {:.3f}\nratio {:.3f}\n", ReferenceArith::name, median(over_x87),
+             median(ratios));
 }
 
 Options parse_options(int argc, char** argv) {
@@ -210,6 +249,7 @@ Options parse_options(int argc, char** argv) {
   app.add_option("--figures", options.figures, "how many figures to measure (default 5)")
       ->check(CLI::Range(1, 1000));
   app.add_flag("--window", options.window, "run with a live window on DISPLAY");
+  add_arith_option(app, options.arith);
   if (const std::optional<int> status = parse_conventionally(app, argc, argv)) std::exit(*status);
   return options;
 }
