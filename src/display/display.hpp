@@ -14,11 +14,9 @@
 #include "figure/arith/native.hpp"
 #include "figure/real.hpp"
 #include "figure/run_time_error.hpp"
+#include "figure/services.hpp"
 
 namespace talvo {
-
-// The one mode the program asks for: 640 x 200 in 16 colours.
-inline constexpr std::int16_t graphics_screen_mode = 8;
 
 using DisplayResult = std::optional<RunTimeError>;
 

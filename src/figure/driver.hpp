@@ -20,7 +20,6 @@
 namespace talvo {
 
 namespace driver_constant {
-inline constexpr std::int16_t screen_mode = 8;
 inline constexpr Real figure_seconds = 300.0F;
 inline constexpr Real world_x1 = -30.0F, world_y1 = -15.0F, world_x2 = 30.0F, world_y2 = 15.0F;
 }  // namespace driver_constant
@@ -35,7 +34,7 @@ void check_faults(Arith& m, Services& services, ErrorPlace where) {
 
 template <DriverServices Services>
 void start_program(RandomState& random, Services& services) {
-  services.set_screen_mode(driver_constant::screen_mode);
+  services.set_screen_mode(graphics_screen_mode);
   services.clear_screen();
   seed_random(random, static_cast<double>(services.seconds_since_midnight()));
   for (std::int16_t attribute = 0; attribute < 16; ++attribute) {

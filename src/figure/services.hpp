@@ -11,6 +11,10 @@
 
 namespace talvo {
 
+// The one screen mode the driver asks for and the display gives: 640 x 200 pixels
+// in sixteen colours.
+inline constexpr std::int16_t graphics_screen_mode = 8;
+
 template <class Services>
 concept DriverServices = requires(Services& services, std::int16_t number, std::int32_t colour,
                                   Real r, RunTimeError error, ErrorPlace where) {
