@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "filed_run.hpp"
 #include "talvo_session.hpp"
 
 namespace e2e {
@@ -154,23 +155,15 @@ class SilentServer {
 class HeldUp : public testing::TestWithParam<int> {};
 
 TEST_P(HeldUp, BySilentServerAnEndSignalEndsItAtOnce) {
-  const TemporaryDirectory directory;
   const SilentServer server;
-  std::vector<std::string> environment = talvo_base_environment(directory.path());
-  environment.push_back(server.display_variable());
-  const UniqueFd out = open_file(directory.path() / "stdout", O_WRONLY | O_CREAT);
-  const UniqueFd err = open_file(directory.path() / "stderr", O_WRONLY | O_CREAT);
-  const UniqueFd in = open_file(directory.path() / "stdin", O_RDONLY | O_CREAT);
-  ChildProcess talvo(
-      {talvo_program()}, environment,
-      {{STDIN_FILENO, in.get()}, {STDOUT_FILENO, out.get()}, {STDERR_FILENO, err.get()}});
+  FiledRun talvo({talvo_program()}, {server.display_variable()});
   ASSERT_TRUE(server.connected(10s));
   std::this_thread::sleep_for(300ms);  // well into its wait for the server's answer
 
-  talvo.send_signal(GetParam());
-  EXPECT_EQ(describe(talvo.wait_for_exit(1500ms)), "exit 1");
-  EXPECT_EQ(read_file(directory.path() / "stdout"), "");
-  const std::string error = read_file(directory.path() / "stderr");
+  talvo.process().send_signal(GetParam());
+  EXPECT_EQ(describe(talvo.process().wait_for_exit(1500ms)), "exit 1");
+  EXPECT_EQ(talvo.output(), "");
+  const std::string error = talvo.errors();
   EXPECT_TRUE(is_one_line_of_talvo(error)) << error;
 }
 
@@ -326,20 +319,13 @@ class AddressSpaceLimit : public testing::TestWithParam<LimitCase> {};
 TEST_P(AddressSpaceLimit, GivesAWindowOrTheReportNeverACrash) {
   const LimitCase& c = GetParam();
   const VirtualScreen screen(640, 480);
-  const TemporaryDirectory directory;
-  std::vector<std::string> environment = talvo_base_environment(directory.path());
-  environment.push_back(screen.display_variable());
-  const UniqueFd in = open_file(directory.path() / "stdin", O_RDONLY | O_CREAT);
-  const UniqueFd out = open_file(directory.path() / "stdout", O_WRONLY | O_CREAT);
-  const UniqueFd err = open_file(directory.path() / "stderr", O_WRONLY | O_CREAT);
-  ChildProcess talvo(
+  FiledRun talvo(
       {"sh", "-c", "ulimit -v " + std::to_string(c.kilobytes) + " && exec \"$0\"", talvo_program()},
-      environment,
-      {{STDIN_FILENO, in.get()}, {STDOUT_FILENO, out.get()}, {STDERR_FILENO, err.get()}});
+      {screen.display_variable()});
 
-  EXPECT_EQ(describe(talvo.wait_for_exit(15s)), c.ending);
-  EXPECT_EQ(read_file(directory.path() / "stdout"), c.output);
-  const std::string error = read_file(directory.path() / "stderr");
+  EXPECT_EQ(describe(talvo.process().wait_for_exit(15s)), c.ending);
+  EXPECT_EQ(talvo.output(), c.output);
+  const std::string error = talvo.errors();
   if (c.says_why) {
     EXPECT_TRUE(is_one_line_of_talvo(error)) << error;
   } else {

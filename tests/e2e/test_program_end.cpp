@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "filed_run.hpp"
 #include "talvo_session.hpp"
 
 namespace e2e {
@@ -25,20 +26,15 @@ class WithoutDisplay : public testing::TestWithParam<const char*> {};
 // Standard input is a terminal but standard output a file, so there is no prompt to
 // wait on: the report, the reason on standard error, status 1.
 TEST_P(WithoutDisplay, ReportsIllegalFunctionCallAndEndsWithStatus1) {
-  const TemporaryDirectory directory;
   const Terminal terminal;
-  std::vector<std::string> environment = talvo_base_environment(directory.path());
-  if (*GetParam() != '\0') environment.push_back(GetParam());
-  const UniqueFd out = open_file(directory.path() / "stdout", O_WRONLY | O_CREAT);
-  const UniqueFd err = open_file(directory.path() / "stderr", O_WRONLY | O_CREAT);
-  ChildProcess talvo(
-      {talvo_program()}, environment,
-      {{STDIN_FILENO, terminal.far_end()}, {STDOUT_FILENO, out.get()}, {STDERR_FILENO, err.get()}});
+  std::vector<std::string> environment;
+  if (*GetParam() != '\0') environment.emplace_back(GetParam());
+  FiledRun talvo({talvo_program()}, environment, terminal.far_end());
 
-  EXPECT_EQ(describe(talvo.wait_for_exit(15s)), "exit 1");
-  EXPECT_EQ(read_file(directory.path() / "stdout"),
+  EXPECT_EQ(describe(talvo.process().wait_for_exit(15s)), "exit 1");
+  EXPECT_EQ(talvo.output(),
             "\r\nIllegal function call in module TALVO    at address 0001:0010\r\n");
-  const std::string error = read_file(directory.path() / "stderr");
+  const std::string error = talvo.errors();
   EXPECT_TRUE(error.ends_with('\n') && std::count(error.begin(), error.end(), '\n') == 1)
       << "not one line: " << error;
 }
