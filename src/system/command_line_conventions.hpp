@@ -12,6 +12,8 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "system/version.hpp"
 
@@ -83,10 +85,51 @@ inline int refuse(const std::string& program, const std::string& reason) {
   return refused_status;
 }
 
+// A flag named with a value (--window=false): CLI11 would take the value, where a
+// flag takes none. Gives the flag's name.
+inline std::optional<std::string> flag_given_a_value(const CLI::App& app, int argc,
+                                                     const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word == "--") break;
+    const std::size_t equals = word.find('=');
+    if (!word.starts_with("--") || equals == std::string_view::npos) continue;
+    const std::string name(word.substr(0, equals));
+    const CLI::Option* option = app.get_option_no_throw(name);
+    if (option != nullptr && option->get_expected_max() == 0) return name;
+  }
+  return std::nullopt;
+}
+
+// An option given more than once, which each program takes at most once.
+inline std::optional<std::string> repeated_option(const CLI::App& app) {
+  for (const CLI::Option* option : app.get_options()) {
+    if (option->count() > 1) return option->get_name();
+  }
+  return std::nullopt;
+}
+
+// What is left over once the options are read: an option not known, or an operand,
+// which none of the programs takes. After "--" every word is an operand.
+inline std::optional<std::string> left_over(std::vector<std::string> rest) {
+  if (rest.empty()) return std::nullopt;
+  const bool after_end_of_options = rest.front() == "--";
+  if (after_end_of_options) rest.erase(rest.begin());
+  if (rest.empty()) return std::nullopt;
+  const std::string& first = rest.front();
+  return !after_end_of_options && first.starts_with('-')
+             ? fmt::format("unrecognized option '{}'", first)
+             : fmt::format("extra operand '{}'", first);
+}
+
 // Parses the command line. Gives the exit status when it was answered (--help,
 // --version) or refused, and nothing when the program is to run.
 inline std::optional<int> parse_conventionally(CLI::App& app, int argc, const char* const* argv) {
   const std::string program = app.get_name();
+  if (const std::optional<std::string> flag = flag_given_a_value(app, argc, argv)) {
+    return refuse(program, fmt::format("option '{}' doesn't allow an argument", *flag));
+  }
+  std::optional<std::string> not_understood;
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -96,12 +139,17 @@ inline std::optional<int> parse_conventionally(CLI::App& app, int argc, const ch
     write_text(stdout, fmt::format("{}\n", version.what()));
     return finish_standard_output(program, 0);
   } catch (const CLI::ParseError& error) {
-    return refuse(program, error.what());
+    not_understood = error.what();
   }
-  if (app.remaining().empty()) return std::nullopt;
-  const std::string first = app.remaining().front();
-  return refuse(program, first.starts_with('-') ? fmt::format("unrecognized option '{}'", first)
-                                                : fmt::format("extra operand '{}'", first));
+  // Before CLI11's own words for it ("At Most 1 required but received 2").
+  if (const std::optional<std::string> name = repeated_option(app)) {
+    return refuse(program, fmt::format("option '{}' was given more than once", *name));
+  }
+  if (not_understood) return refuse(program, *not_understood);
+  if (const std::optional<std::string> reason = left_over(app.remaining())) {
+    return refuse(program, *reason);
+  }
+  return std::nullopt;
 }
 
 }  // namespace talvo

@@ -53,7 +53,8 @@ CLI::Validator window_id_check() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
         if (parse_window_id(text)) return {};
-        return fmt::format("takes an X window id in decimal or 0x hex, not {}", text);
+        return fmt::format("takes an X window id in decimal or 0x hex, from 1 to 0x{:X}, not {}",
+                           largest_window_id, text);
       },
       "");
 }
@@ -86,9 +87,15 @@ void describe_options(CLI::App& app, ProgramOptions& options, SaverChoice& saver
       ->check(window_id_check());
 }
 
-// An explicit window first, then the one the daemon hands over, then the root.
+// An explicit window first, then the one the daemon hands over (an empty variable
+// hands over none), then the root. A window of its own is no screen saver's.
 std::optional<int> choose_saver_window(const SaverChoice& saver, const char* handed_over,
                                        ProgramOptions& options) {
+  if (options.window && (saver.root || saver.window_id)) {
+    return refuse("talvo", fmt::format("--window cannot be used with {}",
+                                       saver.root ? "--root" : "--window-id"));
+  }
+  if (handed_over != nullptr && *handed_over == '\0') handed_over = nullptr;
   if (saver.window_id) {
     options.saver_window = parse_window_id(*saver.window_id);
   } else if (handed_over != nullptr) {
@@ -110,7 +117,9 @@ std::optional<std::uint64_t> parse_window_id(std::string_view text) {
   std::uint64_t id = 0;
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, id, hex ? 16 : 10);
-  if (text.empty() || error != std::errc{} || stop != end || id == 0) return std::nullopt;
+  if (text.empty() || error != std::errc{} || stop != end || id == 0 || id > largest_window_id) {
+    return std::nullopt;
+  }
   return id;
 }
 

@@ -50,8 +50,11 @@ struct CommandLine {
 // handed over that window, which only --window-id overrides.
 CommandLine read_command_line(int argc, const char* const* argv, const char* handed_over);
 
+// X resource ids have 29 bits.
+inline constexpr std::uint64_t largest_window_id = 0x1FFF'FFFF;
+
 // A window id as the daemon and xwininfo write it: decimal, or hexadecimal after 0x;
-// never 0, which names no window.
+// never 0, which names no window, nor above largest_window_id.
 std::optional<std::uint64_t> parse_window_id(std::string_view text);
 
 }  // namespace talvo

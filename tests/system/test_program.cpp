@@ -197,8 +197,17 @@ TEST(Program, RefusesWhatItDoesNotUnderstandWithTwoLines) {
       {{"--time", "abc"}, "--time: takes a time of day"},
       {{"--pace", "0"}, "--pace: takes a whole number of at least 1, not 0"},
       {{"--arith", "vax"}, "--arith: takes x87 or soft, not vax"},
-      {{"--window-id", "0x"}, "--window-id: takes an X window id in decimal or 0x hex, not 0x"},
+      {{"--window-id", "0x"}, "--window-id: takes an X window id in decimal or 0x hex, "},
       {{"-window-id", "0"}, "--window-id: takes an X window id"},
+      {{"--window-id", "4294967297"}, "--window-id: takes an X window id"},
+      {{"--window-id", "0x20000000"}, "--window-id: takes an X window id"},
+      {{"--", "figure"}, "extra operand 'figure'"},
+      {{"--", "--window"}, "extra operand '--window'"},
+      {{"--root", "--window"}, "--window cannot be used with --root"},
+      {{"--window", "--window-id", "7"}, "--window cannot be used with --window-id"},
+      {{"--pace", "5", "--pace", "6"}, "option '--pace' was given more than once"},
+      {{"--window", "--window"}, "option '--window' was given more than once"},
+      {{"--window=false"}, "option '--window' doesn't allow an argument"},
   };
   for (const Case& c : cases) {
     const Outcome outcome = run(Start().with_arguments(c.arguments));
@@ -226,6 +235,9 @@ TEST(Program, EndsAtTheFirstByteOrTheEndOfStandardInput) {
       {"empty input", Start().with_environment({unseen_screen})},
       {"a byte", Start().with_environment({unseen_screen}).reading(text)},
       {"full output", Start().with_environment({unseen_screen, "NO87=x"}).writing("/dev/full")},
+      {"-- ending the options", Start().with_environment({unseen_screen}).with_arguments({"--"})},
+      {"an empty XSCREENSAVER_WINDOW",
+       Start().with_environment({unseen_screen, "XSCREENSAVER_WINDOW="})},
   };
   for (const Case& c : cases) {
     const Outcome outcome = run(c.start);
@@ -235,10 +247,13 @@ TEST(Program, EndsAtTheFirstByteOrTheEndOfStandardInput) {
 }
 
 TEST(Program, RefusesAWindowIdFromTheDaemonThatIsNone) {
-  const Outcome outcome = run(Start().with_environment({"XSCREENSAVER_WINDOW=window"}));
-  EXPECT_EQ(outcome.status, 2);
-  EXPECT_TRUE(outcome.err.starts_with("talvo: XSCREENSAVER_WINDOW is no window id: 'window'\n"))
-      << outcome.err;
+  for (const std::string id : {"window", "4294967297", "0x20000000"}) {
+    const Outcome outcome = run(Start().with_environment({"XSCREENSAVER_WINDOW=" + id}));
+    EXPECT_EQ(outcome.status, 2) << id;
+    EXPECT_TRUE(
+        outcome.err.starts_with("talvo: XSCREENSAVER_WINDOW is no window id: '" + id + "'\n"))
+        << outcome.err;
+  }
 }
 
 // A launcher's /dev/null: with --window-keys its end is no key.
