@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "e2e/expected_figure.hpp"
@@ -90,6 +93,50 @@ TEST_F(WindowsProgram, SaverEndsOnAMouseMoveBeyondAFewPixels) {
   EXPECT_EQ(saver.exit_status(1s), std::nullopt);
   move_mouse(screen_, 600, 300);
   EXPECT_EQ(saver.exit_status(), 0) << saver.standard_error();
+}
+
+// A Windows path for a file of the host, through the drive Wine maps the root to.
+std::string windows_path(const std::filesystem::path& file) {
+  std::string path = "Z:" + file.string();
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+// The saver's window lies inside the window handed over at its size as that changes,
+// and ends when that window is destroyed; both forms of the argument. What it draws
+// there Wine does not show: a child window of another process stays blank under it.
+TEST_F(WindowsProgram, PreviewFollowsItsWindowAndEndsWithIt) {
+  for (const char* form : {"spaced", "joined"}) {
+    SCOPED_TRACE(form);
+    const TemporaryDirectory steps;
+    WineRun host(prefix_, &screen_, windows_program("preview_host.exe").string(),
+                 {windows_path(windows_program("talvo.scr")), form, steps.path().string()});
+    const auto printed = [&host](const std::string& text) {
+      return eventually([&] { return host.standard_output().find(text) != std::string::npos; },
+                        30s);
+    };
+    ASSERT_TRUE(printed("child 400x300\n")) << host.standard_error();
+    std::ofstream(steps.path() / "resize");
+    EXPECT_TRUE(printed("child 640x480\n")) << host.standard_error();
+    std::ofstream(steps.path() / "destroy");
+    EXPECT_EQ(host.exit_status(), 0) << host.standard_error();
+    EXPECT_EQ(host.standard_output(), "child 400x300\nchild 640x480\nsaver ended with 0\n");
+  }
+}
+
+// The settings dialog shows the pace, and OK stores the one chosen for the user.
+TEST_F(WindowsProgram, SettingsDialogStoresThePace) {
+  WineRun settings(prefix_, &screen_, windows_program("talvo.scr").string(), {"/c"});
+  ASSERT_TRUE(eventually([&] { return screen_.shows_window("talvo screen saver"); }, 30s))
+      << settings.standard_error();
+  // The list has the focus: the last choice is full speed.
+  run_command({"xdotool", "search", "--name", "talvo screen saver", "windowfocus", "--sync"},
+              {screen_.display_variable(), path_variable()}, 10s);
+  screen_.press("End");
+  screen_.press("Return");
+  EXPECT_EQ(settings.exit_status(), 0) << settings.standard_error();
+  EXPECT_NE(registry_query(prefix_, "HKCU\\Software\\talvo").find("Pace    REG_DWORD    0x0"),
+            std::string::npos);
 }
 
 }  // namespace
