@@ -38,13 +38,15 @@ test: deps-test format-check build web windows
 	ctest --preset aarch64
 	ctest --preset web -j $(JOBS)
 	ctest --preset windows -j $(JOBS)
-	$(MAKE) deb
-	lintian --fail-on error,warning build/release/talvo_*.deb
+	DEB_BUILD_OPTIONS=nocheck $(MAKE) deb
+	lintian --pedantic --fail-on error,warning build/deb/talvo_*.changes
 
-# The Debian package, in build/release/.
-deb: deps-deb build
-	rm -f build/release/talvo_*.deb
-	cd build/release && cpack -G DEB
+# The Debian source and binary packages, in build/deb/, by dpkg-buildpackage in a
+# copy of the tree there. DEB_BUILD_OPTIONS=nocheck leaves the tests out.
+deb: deps-deb
+	rm -rf build/deb && mkdir -p build/deb/talvo
+	tar -c --exclude-vcs --exclude=./build --exclude='./build-*' . | tar -x -C build/deb/talvo
+	cd build/deb/talvo && MAKEFLAGS= DEB_BUILD_OPTIONS="$(DEB_BUILD_OPTIONS) parallel=$(JOBS)" dpkg-buildpackage -us -uc
 
 # Every source file exactly as clang-format writes it; `make format` rewrites them so.
 sources = find src tests tools bench \( -name '*.cpp' -o -name '*.hpp' \)

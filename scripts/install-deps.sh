@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building (run, web, windows), testing (test) or
 # packaging (deb) needs, only those missing, so that a fresh Debian 12 machine is set
-# up by this alone.
+# up by this alone. Packaging takes its build dependencies from debian/control.
 set -euo pipefail
 
 run_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libfmt-dev libcli11-dev libpng-dev)
 web_packages=(cmake make libfmt-dev libcli11-dev emscripten nodejs)
-deb_tools=(dpkg-dev file)
+deb_tools=(dpkg-dev debhelper)
 windows_packages=(cmake make libfmt-dev libcli11-dev g++-mingw-w64-x86-64-posix wine64)
 test_packages=("${run_packages[@]}" "${web_packages[@]}" libgtest-dev zlib1g-dev xvfb xauth
                xdotool faketime imagemagick x11-utils g++-aarch64-linux-gnu qemu-user
                clang-format chromium "${deb_tools[@]}" man-db desktop-file-utils appstream
-               lintian mmdebstrap "${windows_packages[@]}" icewm xfwm4 xfce4-panel openbox tint2
+               lintian devscripts mmdebstrap "${windows_packages[@]}" icewm xfwm4 xfce4-panel openbox tint2
                weston)
 
 case "${1:-}" in
@@ -19,7 +19,7 @@ case "${1:-}" in
   web) wanted=("${web_packages[@]}") ;;
   windows) wanted=("${windows_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
-  deb) wanted=("${run_packages[@]}" "${deb_tools[@]}") ;;
+  deb) wanted=("${deb_tools[@]}") ;;
   *) echo "usage: $0 run|web|windows|test|deb" >&2; exit 2 ;;
 esac
 
@@ -28,10 +28,19 @@ for package in "${wanted[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$package")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build_deps_missing() { [[ $1 == deb ]] && ! dpkg-checkbuilddeps "$repo/debian/control" 2>/dev/null; }
+[[ ${#missing[@]} -eq 0 ]] && ! build_deps_missing "$1" && exit 0
 
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-echo "installing: ${missing[*]}"
+apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -qq --no-install-recommends)
 "${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [[ ${#missing[@]} -gt 0 ]]; then
+  echo "installing: ${missing[*]}"
+  "${apt[@]}" install "${missing[@]}"
+fi
+if build_deps_missing "$1"; then
+  echo "installing the build dependencies of debian/control"
+  (cd "$repo" && "${apt[@]}" build-dep ./)
+fi
