@@ -1,11 +1,15 @@
 // Makes talvo's icon from a real figure: the first figure of one start-up reading,
-// drawn by the program's own map and colours onto a transparent square. Writes one
-// PNG per size and the source of the window's icon. Run by the build only.
+// drawn by the program's own map and colours onto a transparent square. Small sizes,
+// where single points read as a grey smudge, and the scalable icon show the ring the
+// figure fills instead, in two bold colours. Writes one PNG per size, the SVG and the
+// source of the window's icon. Run by the build only.
 
 #include <fmt/format.h>
 #include <png.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +90,117 @@ std::vector<std::uint32_t> draw_icon(const std::vector<Point>& points, int side)
   return pixels;
 }
 
+// The ring the figure fills, seen from its centre: in each of `sectors` directions
+// the nearest and the farthest point, in units of the icon's side, y up.
+struct Ring {
+  static constexpr int sectors = 96;
+  std::array<double, sectors> inner, outer;
+};
+
+int sector_of(double u, double v) {
+  const double turn = std::atan2(v, u) / (2 * M_PI) + 0.5;  // 0 to 1
+  return std::min(Ring::sectors - 1, static_cast<int>(turn * Ring::sectors));
+}
+
+double sector_angle(int sector) { return ((sector + 0.5) / Ring::sectors - 0.5) * 2 * M_PI; }
+
+Ring ring_of(const std::vector<Point>& points) {
+  const Bounds b = bounds_of(points);
+  const double extent = std::max(b.x_max - b.x_min, b.y_max - b.y_min) / (1 - 2 * margin);
+  const double x_centre = (b.x_min + b.x_max) / 2, y_centre = (b.y_min + b.y_max) / 2;
+  Ring ring;
+  ring.inner.fill(std::numeric_limits<double>::max());
+  ring.outer.fill(0);
+  for (const Point& p : points) {
+    const double u = (p.x - x_centre) / extent, v = (p.y - y_centre) / extent;
+    const auto s = static_cast<std::size_t>(sector_of(u, v));
+    ring.inner[s] = std::min(ring.inner[s], std::hypot(u, v));
+    ring.outer[s] = std::max(ring.outer[s], std::hypot(u, v));
+  }
+  return ring;
+}
+
+// The two bold colours of the ring: the program's light cyan, edged in its blue so
+// that the ring stands out from a light panel as from a dark one.
+constexpr std::uint8_t ring_fill = 11, ring_edge = 1;
+
+// Whether (u, v), from the centre in units of the side, lies within `widening` of the
+// ring.
+bool in_ring(const Ring& ring, double u, double v, double widening) {
+  const auto s = static_cast<std::size_t>(sector_of(u, v));
+  const double r = std::hypot(u, v);
+  return r >= ring.inner[s] - widening && r <= ring.outer[s] + widening;
+}
+
+// The ring drawn into a square of `side` pixels, each pixel sampled 8 x 8 times: the
+// fill where the ring is, the edge a pixel wide around it.
+std::vector<std::uint32_t> draw_small_icon(const Ring& ring, int side) {
+  constexpr int samples = 8;
+  const double edge = 1.0 / side;
+  const Rgb fill = rgbi_colour(ring_fill), rim = rgbi_colour(ring_edge);
+  std::vector<std::uint32_t> pixels;
+  for (int row = 0; row < side; ++row) {
+    for (int column = 0; column < side; ++column) {
+      int filled = 0, edged = 0;
+      for (int i = 0; i < samples * samples; ++i) {
+        const double u = (column + (i % samples + 0.5) / samples) / side - 0.5;
+        const double v = 0.5 - (row + (i / samples + 0.5) / samples) / side;
+        if (in_ring(ring, u, v, 0))
+          ++filled;
+        else if (in_ring(ring, u, v, edge))
+          ++edged;
+      }
+      const int covered = filled + edged;
+      const auto mix = [&](std::uint8_t a, std::uint8_t b) -> std::uint8_t {
+        return covered == 0 ? 0 : static_cast<std::uint8_t>((a * filled + b * edged) / covered);
+      };
+      const Rgb colour{mix(fill.red, rim.red), mix(fill.green, rim.green),
+                       mix(fill.blue, rim.blue)};
+      const auto alpha = static_cast<std::uint32_t>(255 * covered / (samples * samples));
+      pixels.push_back(alpha << 24 | (argb(colour) & 0xFFFFFFU));
+    }
+  }
+  return pixels;
+}
+
+std::string svg_colour(std::uint8_t number) {
+  const Rgb c = rgbi_colour(number);
+  return fmt::format("#{:02X}{:02X}{:02X}", c.red, c.green, c.blue);
+}
+
+// The ring as a scalable icon: its two edges as closed paths, filled between them.
+std::string ring_svg(const Ring& ring) {
+  constexpr double side = 256;
+  const auto edge_path = [&](const std::array<double, Ring::sectors>& radius) {
+    std::string path;
+    for (int s = 0; s < Ring::sectors; ++s) {
+      const double r = radius[static_cast<std::size_t>(s)] * side, a = sector_angle(s);
+      path += fmt::format("{}{:.1f},{:.1f} ", s == 0 ? "M" : "L", side / 2 + r * std::cos(a),
+                          side / 2 - r * std::sin(a));
+    }
+    return path + "Z";
+  };
+  return fmt::format(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!-- Made by talvo-icon from a real figure; not to be edited. -->\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0}\" height=\"{0}\" "
+      "viewBox=\"0 0 {0} {0}\">\n"
+      "  <path fill=\"{1}\" fill-rule=\"evenodd\" stroke=\"{2}\" stroke-width=\"6\" "
+      "stroke-linejoin=\"round\" d=\"{3} {4}\"/>\n"
+      "</svg>\n",
+      side, svg_colour(ring_fill), svg_colour(ring_edge), edge_path(ring.outer),
+      edge_path(ring.inner));
+}
+
+void write_text(const std::filesystem::path& path, const std::string& text) {
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+  std::FILE* out = std::fopen(path.c_str(), "w");
+  if (out == nullptr || std::fputs(text.c_str(), out) < 0 || std::fclose(out) != 0) {
+    fmt::print(stderr, "talvo-icon: cannot write {}\n", path.string());
+    std::exit(1);
+  }
+}
+
 void write_png(const std::filesystem::path& path, const std::vector<std::uint32_t>& argb,
                int side) {
   png_image image{};
@@ -111,18 +226,15 @@ void write_window_icon_source(const std::filesystem::path& path,
     text += fmt::format("0x{:08X}U,{}", argb[i], i % 8 == 7 ? "\n" : " ");
   }
   text += "};\n\n}  // namespace talvo\n";
-  std::FILE* out = std::fopen(path.c_str(), "w");
-  if (out == nullptr || std::fputs(text.c_str(), out) < 0 || std::fclose(out) != 0) {
-    fmt::print(stderr, "talvo-icon: cannot write {}\n", path.string());
-    std::exit(1);
-  }
+  write_text(path, text);
 }
 
 }  // namespace
 }  // namespace talvo
 
 // talvo-icon ICON_ROOT WINDOW_ICON_SOURCE: ICON_ROOT/NxN/apps/talvo.png for every
-// size of the hicolor theme that desktops look up, and the window's icon as C++.
+// size of the hicolor theme that desktops look up, ICON_ROOT/scalable/apps/talvo.svg,
+// and the window's icon as C++.
 int main(int argc, char** argv) {
   using namespace talvo;
   if (argc != 3) {
@@ -130,10 +242,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::vector<Point> points = figure_points();
+  const Ring ring = ring_of(points);
+  const std::filesystem::path root = argv[1];
   for (const int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
-    write_png(std::filesystem::path(argv[1]) / fmt::format("{0}x{0}", side) / "apps" / "talvo.png",
-              draw_icon(points, side), side);
+    write_png(root / fmt::format("{0}x{0}", side) / "apps" / "talvo.png",
+              side <= 24 ? draw_small_icon(ring, side) : draw_icon(points, side), side);
   }
+  write_text(root / "scalable" / "apps" / "talvo.svg", ring_svg(ring));
   write_window_icon_source(argv[2], draw_icon(points, window_icon_side));
   return 0;
 }
