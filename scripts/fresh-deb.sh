@@ -3,7 +3,7 @@
 # the base system and build-essential, with the committed tree copied in, it installs
 # the build dependencies of debian/control (`apt-get build-dep ./`) and nothing else,
 # runs `dpkg-buildpackage -us -uc` there (the tests included), then checks the result
-# with `lintian --pedantic`, installs the package with `apt-get install ./talvo_*.deb`,
+# with `lintian --pedantic`, installs both binary packages with `apt-get install`,
 # runs the installed programs as a user's login PATH finds them (talvo --version,
 # talvo-trace of the reference reading, talvo-render of a figure that must equal the
 # one this machine's release build renders) and runs hardening-check on every
@@ -39,15 +39,16 @@ step "dpkg-buildpackage -us -uc" \
   "$inside DEB_BUILD_OPTIONS=parallel=${JOBS:-$(nproc)} sh -c 'cd /root/talvo && dpkg-buildpackage -us -uc'"
 step "lintian --pedantic" \
   "$inside sh -c '$apt_get lintian >/dev/null && lintian --pedantic -I --fail-on error,warning /root/talvo_*.changes'"
-step "apt-get install ./talvo_*.deb" "$inside sh -c 'cd /root && $apt_get ./talvo_*_*.deb'"
+step "apt-get install ./talvo_*.deb ./talvo-tools_*.deb" \
+  "$inside sh -c 'cd /root && $apt_get ./talvo_*_*.deb ./talvo-tools_*_*.deb'"
 step "talvo --version" "$as_user talvo --version"
 step "talvo-trace --time 12:34:56.78" \
   "$as_user sh -c 'test \"\$(talvo-trace --time 12:34:56.78 --points 0 | head -1)\" = \"reading 45296.78125 0x4730F0C8\"'"
 step "talvo-render ${render_figure[*]}" \
   "$as_user sh -c 'talvo-render ${render_figure[*]} --output /tmp/figure.png && cmp /tmp/figure.png /root/figure.png'"
 step "hardening-check on every installed program" \
-  "$inside sh -c '$apt_get devscripts >/dev/null && dpkg -L talvo | while read -r f; do [ -f \"\$f\" ] && [ \"\$(head -c 4 \"\$f\" | tail -c 3)\" = ELF ] && echo \"\$f\"; done | xargs hardening-check --nocfprotection'"
-step "dpkg -L talvo" "$inside dpkg -L talvo"
+  "$inside sh -c '$apt_get devscripts >/dev/null && dpkg -L talvo talvo-tools | while read -r f; do [ -f \"\$f\" ] && [ \"\$(head -c 4 \"\$f\" | tail -c 3)\" = ELF ] && echo \"\$f\"; done | xargs hardening-check --nocfprotection'"
+step "dpkg -L talvo talvo-tools" "$inside dpkg -L talvo talvo-tools"
 
 mmdebstrap --variant=buildd --quiet bookworm /dev/null "${hooks[@]}"
 echo "fresh-deb: built, checked, installed and run on a fresh Debian 12 in $((SECONDS - started)) s"
