@@ -52,11 +52,16 @@ ProgramState figure_start(std::uint32_t state) {
   return s;
 }
 
+// Continues `orbit` for a segment. The steps work on a copy that stays in registers,
+// as the program's point loop keeps its state (packed into vectors, some of it would
+// go through memory).
 template <class Step>
-double ns_per_step(ProgramState& s, Step step) {
+[[gnu::optimize("no-tree-slp-vectorize")]] double ns_per_step(ProgramState& orbit, Step step) {
+  ProgramState s = orbit;
   const auto start = std::chrono::steady_clock::now();
   for (long i = 0; i < segment_steps; ++i) step(s);
   const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+  orbit = s;
   return elapsed.count() / segment_steps;
 }
 
