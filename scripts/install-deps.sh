@@ -9,7 +9,7 @@ web_packages=(cmake make libfmt-dev libcli11-dev emscripten nodejs)
 deb_tools=(dpkg-dev debhelper)
 windows_packages=(cmake make libfmt-dev libcli11-dev g++-mingw-w64-x86-64-posix wine64)
 test_packages=("${run_packages[@]}" "${web_packages[@]}" libgtest-dev zlib1g-dev xvfb xauth
-               xdotool faketime imagemagick x11-utils g++-aarch64-linux-gnu qemu-user
+               xdotool libxtst-dev faketime imagemagick x11-utils g++-aarch64-linux-gnu qemu-user
                clang-format chromium "${deb_tools[@]}" man-db desktop-file-utils appstream
                lintian devscripts mmdebstrap "${windows_packages[@]}" icewm xfwm4 xfce4-panel openbox tint2
                weston)
