@@ -40,6 +40,10 @@ class Screen {
                                     EventPump pump_events, std::string& reason,
                                     std::uint64_t saver_window = 0);
 
+  // `put_back` runs, on whichever thread, just before the screen ends the program at
+  // once because the window system went away; it must be safe in a signal handler.
+  static void before_abrupt_end(void (*put_back)() noexcept);
+
   // Twice the frame's width at 4:3.
   static constexpr int default_window_width = 1280, default_window_height = 960;
 

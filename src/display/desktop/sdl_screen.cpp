@@ -434,6 +434,10 @@ Screen::Screen(Screen&&) noexcept = default;
 Screen& Screen::operator=(Screen&&) noexcept = default;
 Screen::~Screen() = default;
 
+void Screen::before_abrupt_end(void (*put_back)() noexcept) {
+  x11::before_lost_connection_ends(put_back);
+}
+
 bool Screen::window_lost() const { return x11::window_gone(); }
 
 std::uint64_t Screen::presents_begun() const {

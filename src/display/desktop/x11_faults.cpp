@@ -17,6 +17,8 @@ std::atomic<bool> window_destroyed{false};
 std::atomic<int> refused_error_code{Success};
 std::atomic<int> refused_request_code{0};
 
+std::atomic<void (*)() noexcept> last_words{nullptr};
+
 constexpr int status_after_lost_connection = 1;
 
 // A request on a window (or its drawable) that no longer exists.
@@ -38,6 +40,7 @@ int note_refusal(Display*, XErrorEvent* error) {
 [[noreturn]] int end_on_lost_connection(Display*) {
   constexpr std::string_view line = "talvo: the connection to the X server was lost\n";
   [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
+  if (const auto put_back = last_words.load()) put_back();
   _exit(status_after_lost_connection);
 }
 
@@ -47,6 +50,8 @@ void take_over_error_handling() {
   XSetErrorHandler(note_refusal);
   XSetIOErrorHandler(end_on_lost_connection);
 }
+
+void before_lost_connection_ends(void (*put_back)() noexcept) { last_words.store(put_back); }
 
 bool window_gone() { return window_destroyed.load(std::memory_order_relaxed); }
 

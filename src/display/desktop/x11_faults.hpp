@@ -12,6 +12,10 @@ namespace talvo::x11 {
 // one line on standard error and status 1: the server took the window with it.
 void take_over_error_handling();
 
+// `put_back` (safe in a signal handler) runs just before a lost connection ends the
+// program, on whichever thread noticed it.
+void before_lost_connection_ends(void (*put_back)() noexcept);
+
 // Whether a request failed because the window is gone: someone destroyed it.
 bool window_gone();
 

@@ -40,6 +40,10 @@ Platform::Platform(Frame& frame, const Palette& palette, SignalWatch& signals, T
 void Platform::open_screen(ScreenKind kind, std::uint64_t saver_window) {
   if (screen_) return;
   keep_signals_from_window_system();
+  // A screen saver hears no keys; everyone else's terminal is a keyboard too, from
+  // before the window maps.
+  if (kind != ScreenKind::saver) terminal_keys_.begin();
+  Screen::before_abrupt_end(put_terminal_back);
   std::string reason;
   if (room_for_a_window(reason)) {
     screen_ = Screen::open(
@@ -47,6 +51,7 @@ void Platform::open_screen(ScreenKind kind, std::uint64_t saver_window) {
         saver_window);
   }
   unit::keep_settings();  // whatever the window system's libraries did to them
+  console_keys_ = screen_ && kind != ScreenKind::saver;
   if (!screen_) {
     write_standard_error(fmt::format("talvo: cannot open the screen: {}\n", reason));
     report_error(static_cast<std::int16_t>(RunTimeError::illegal_function_call),
@@ -99,6 +104,7 @@ void Platform::pump() {
       (window_events_.take(keyboard_) == WindowRequest::close || screen_->window_lost())) {
     end();
   }
+  if (console_keys_) terminal_keys_.take_typed([this](std::uint8_t c) { keyboard_.on_typed(c); });
 }
 
 KeyString Platform::read_input_key() {

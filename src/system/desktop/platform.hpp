@@ -32,8 +32,8 @@ class Platform {
   void open_screen(ScreenKind kind = ScreenKind::full_screen, std::uint64_t saver_window = 0);
 
   // Called every few milliseconds, at each tick of the clock: the keys the display
-  // thread took go to the keyboard, and the end signals and the window's close
-  // request are looked at, either of which ends the program. The arithmetic unit's
+  // thread took and those typed at the terminal go to the keyboard, and the end signals and the
+  // window's close request are looked at, either of which ends the program. The arithmetic unit's
   // settings are kept too.
   void pump();
 
@@ -92,6 +92,7 @@ class Platform {
   std::uint64_t polls_until_rest_ = unpaced;
   int exit_status_ = 0;
   bool prompt_open_ = false;
+  bool console_keys_ = false;  // the terminal's keys go to the keyboard too
 };
 
 }  // namespace talvo

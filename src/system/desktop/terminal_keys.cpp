@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
 
 namespace talvo {
@@ -16,70 +17,145 @@ namespace {
 constexpr std::array guarded_signals{SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
                                      SIGUSR1, SIGSEGV,   SIGUSR2, SIGALRM, SIGSTKFLT, SIGXCPU,
                                      SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,    SIGSYS};
+// Those of stopping and going on, and of reading from the background.
+constexpr std::array job_signals{SIGTSTP, SIGCONT, SIGTTIN};
 
-// A signal handler can reach nothing but this: the one terminal's settings before
-// the change, and the actions the guard replaced, for the length of the change.
+// A signal handler can reach nothing but this: the terminal's settings found when it
+// was taken, whether it is held now, and the actions replaced, for the length of the
+// change.
 struct Changed {
   termios earlier{};
+  std::atomic<bool> watching = false;  // from begin() to restore()
+  std::atomic<bool> held = false;      // the terminal has our settings now
   std::array<struct sigaction, guarded_signals.size()> earlier_actions{};
-  std::atomic<bool> active = false;
+  std::array<struct sigaction, job_signals.size()> earlier_job_actions{};
 };
 Changed changed;
+
+// A terminal that is not the program's controlling one has no jobs to keep apart.
+bool in_foreground() {
+  const pid_t group = tcgetpgrp(STDIN_FILENO);
+  return group == getpgrp() || (group < 0 && errno == ENOTTY);
+}
+
+// The settings the shell gave the program are noted afresh each time it comes to the
+// foreground, as the shell may have set them anew.
+void take_hold() noexcept {
+  if (!changed.watching || !in_foreground() || changed.held.exchange(true)) return;
+  termios settings{};
+  if (tcgetattr(STDIN_FILENO, &settings) != 0) {
+    changed.held = false;
+    return;
+  }
+  changed.earlier = settings;
+  settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  settings.c_cc[VMIN] = 0;  // a read never waits
+  settings.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &settings);
+}
+
+// From the background the terminal is the shell's, which has put back its own.
+void let_go() noexcept {
+  if (!changed.held.exchange(false)) return;
+  if (in_foreground()) tcsetattr(STDIN_FILENO, TCSANOW, &changed.earlier);
+}
 
 // SA_RESETHAND has put the default action back, so the signal, raised again, takes
 // it once the handler returns.
 extern "C" void put_back_and_end(int signal_number) {
-  put_terminal_back();
+  let_go();
   static constexpr char end_of_line[] = {'\r', '\n'};
   [[maybe_unused]] const ssize_t ignored = write(STDOUT_FILENO, end_of_line, sizeof end_of_line);
   raise(signal_number);
 }
 
-// Those the caller ignores stay ignored.
+// Ctrl+Z: the terminal put back, then stopped as by default; once continued, the
+// handler goes back in place.
+extern "C" void put_back_and_stop(int) {
+  const int error = errno;
+  let_go();
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction ours {};
+  sigaction(SIGTSTP, &stop, &ours);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  raise(SIGTSTP);
+  sigaction(SIGTSTP, &ours, nullptr);
+  take_hold();
+  errno = error;
+}
+
+extern "C" void take_hold_again(int) {
+  const int error = errno;
+  take_hold();
+  errno = error;
+}
+
+void set_handler(int signal_number, void (*handler)(int), int flags, struct sigaction& earlier) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, nullptr, &earlier);
+  // Those the caller ignores stay ignored.
+  if (earlier.sa_handler != SIG_IGN) sigaction(signal_number, &action, nullptr);
+}
+
+// A read from the background then fails rather than stop the program.
 void guard_signals() {
-  struct sigaction guard {};
-  guard.sa_handler = put_back_and_end;
-  guard.sa_flags = SA_RESETHAND;
-  sigemptyset(&guard.sa_mask);
   for (std::size_t i = 0; i < guarded_signals.size(); ++i) {
-    struct sigaction& earlier = changed.earlier_actions[i];
-    sigaction(guarded_signals[i], nullptr, &earlier);
-    if (earlier.sa_handler != SIG_IGN) sigaction(guarded_signals[i], &guard, nullptr);
+    set_handler(guarded_signals[i], put_back_and_end, SA_RESETHAND, changed.earlier_actions[i]);
   }
+  set_handler(SIGTSTP, put_back_and_stop, SA_RESTART, changed.earlier_job_actions[0]);
+  set_handler(SIGCONT, take_hold_again, SA_RESTART, changed.earlier_job_actions[1]);
+  set_handler(SIGTTIN, SIG_IGN, 0, changed.earlier_job_actions[2]);
 }
 
 void unguard_signals() {
   for (std::size_t i = 0; i < guarded_signals.size(); ++i) {
     sigaction(guarded_signals[i], &changed.earlier_actions[i], nullptr);
   }
+  for (std::size_t i = 0; i < job_signals.size(); ++i) {
+    sigaction(job_signals[i], &changed.earlier_job_actions[i], nullptr);
+  }
 }
 
 }  // namespace
 
 void TerminalKeys::begin() {
-  if (changed.active || tcgetattr(STDIN_FILENO, &changed.earlier) != 0) return;
-  termios settings = changed.earlier;
-  settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  settings.c_cc[VMIN] = 1;
-  settings.c_cc[VTIME] = 0;
-  changed.active = true;
+  if (changed.watching || isatty(STDIN_FILENO) != 1) return;
+  changed.watching = true;
   guard_signals();
-  tcsetattr(STDIN_FILENO, TCSANOW, &settings);
+  take_hold();
+}
+
+int TerminalKeys::read_typed(std::uint8_t* bytes, int size) {
+  if (!changed.watching) return 0;
+  if (!in_foreground()) {
+    changed.held = false;  // the shell has the terminal, with its own settings
+    return 0;
+  }
+  take_hold();
+  if (!changed.held) return 0;
+  const ssize_t got = read(STDIN_FILENO, bytes, static_cast<std::size_t>(size));
+  return got > 0 ? static_cast<int>(got) : 0;
 }
 
 void TerminalKeys::discard_typed() const {
-  if (changed.active) tcflush(STDIN_FILENO, TCIFLUSH);
+  if (changed.held) tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
 void TerminalKeys::restore() {
-  if (!changed.active) return;
-  put_terminal_back();
-  changed.active = false;
+  if (!changed.watching) return;
+  changed.watching = false;
+  let_go();
   unguard_signals();
 }
 
-void put_terminal_back() noexcept {
-  if (changed.active) tcsetattr(STDIN_FILENO, TCSANOW, &changed.earlier);
-}
+void put_terminal_back() noexcept { let_go(); }
 
 }  // namespace talvo

@@ -1,12 +1,17 @@
 #pragma once
-// The terminal on standard input set for a keystroke that is not echoed, and put
-// back however the program ends meanwhile.
+// The terminal on standard input set to hand over each key at once, without echo,
+// and put back however the program ends or stops meanwhile.
+
+#include <cstdint>
 
 namespace talvo {
 
-// The terminal set to hand over each key at once, without echo, for the length of
-// one keystroke wait. Until it is put back, a signal that would end the program
-// unwatched (Ctrl+\, a crash) first puts the settings back and ends the line.
+// The terminal held in that mode from begin() to restore(), but only while the
+// program is in its foreground process group: a program started in the background
+// never touches the shell's terminal and is never stopped for reading it. Until it
+// is put back, a signal that would end the program unwatched (Ctrl+\, a crash) first
+// puts the settings back and ends the line; Ctrl+Z puts them back before the program
+// stops, and they are taken again when it is continued in the foreground.
 class TerminalKeys {
  public:
   TerminalKeys() = default;
@@ -14,16 +19,30 @@ class TerminalKeys {
   TerminalKeys& operator=(const TerminalKeys&) = delete;
   ~TerminalKeys() { restore(); }
 
-  // Notes the terminal's settings and changes them; does nothing when standard input
-  // is no terminal.
+  // Takes the terminal as soon as the program is in the foreground; does nothing
+  // when standard input is no terminal.
   void begin();
+  // Hands every byte typed since the last call to `typed`, in order; never waits.
+  // Takes the terminal again if the program has come back to the foreground.
+  template <class Typed>
+  void take_typed(Typed typed) {
+    std::uint8_t bytes[64];
+    for (int count = read_typed(bytes, sizeof bytes); count > 0;
+         count = read_typed(bytes, sizeof bytes)) {
+      for (int i = 0; i < count; ++i) typed(bytes[i]);
+    }
+  }
   // Throws away whatever has been typed and not yet read.
   void discard_typed() const;
-  // Puts back the settings that begin() found; does nothing otherwise.
+  // Puts back the settings found when the terminal was taken; does nothing otherwise.
   void restore();
+
+ private:
+  // Up to `size` typed bytes, or 0 when none waits or the terminal is not held.
+  static int read_typed(std::uint8_t* bytes, int size);
 };
 
-// Puts back the settings a TerminalKeys changed, if it has changed them; safe in a
+// Puts back the settings a TerminalKeys changed, if it holds the terminal; safe in a
 // signal handler and on any thread.
 void put_terminal_back() noexcept;
 

@@ -30,6 +30,11 @@ void Keyboard::on_event(const KeyEvent& event) {
   }
 }
 
+void Keyboard::on_typed(std::uint8_t character) {
+  constexpr std::uint8_t ctrl_2_scan = 3;
+  buffer_.push(Keystroke{character, character == 0 ? ctrl_2_scan : std::uint8_t{0}});
+}
+
 // The code is kept modulo 256, as a byte that overflows.
 void Keyboard::compose(std::uint8_t digit) {
   composed_ = static_cast<std::uint8_t>(composed_ * 10 + digit);

@@ -15,6 +15,10 @@ class Keyboard {
   // Called for every key event while the events are pumped; stores what the press typed.
   void on_event(const KeyEvent& event);
 
+  // Stores a character typed at a terminal as the keystroke of that code; NUL is
+  // Ctrl+2, as terminals send it.
+  void on_typed(std::uint8_t character);
+
   // The key string of the oldest waiting keystroke, or empty; returns at once.
   KeyString poll() { return buffer_.poll(); }
 
