@@ -29,6 +29,7 @@
 namespace e2e {
 namespace {
 
+const std::string out_of_memory = "\r\nOut of memory\r\n";
 const std::string no_screen_report =
     "\r\nIllegal function call in module TALVO    at address 0001:0010\r\n";
 
@@ -338,7 +339,10 @@ INSTANTIATE_TEST_SUITE_P(
     Memory, AddressSpaceLimit,
     testing::Values(LimitCase{"Ample", 1'000'000, "exit 0", "", false},
                     LimitCase{"TooSmallForAWindow", 80'000, "exit 1", no_screen_report, true},
-                    LimitCase{"WhereXlibCrashed", 50'000, "exit 1", no_screen_report, true}),
+                    LimitCase{"WhereXlibCrashed", 50'000, "exit 1", no_screen_report, true},
+                    // No stack for the signal watch's thread, then none for the clock's.
+                    LimitCase{"NoThreadForSignals", 28'000, "exit 1", out_of_memory, true},
+                    LimitCase{"NoThreadForTheClock", 36'000, "exit 1", out_of_memory, true}),
     [](const testing::TestParamInfo<LimitCase>& param) { return param.param.name; });
 
 // The processor time a process has used so far, all its threads together.

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <string_view>
 #include <system_error>
 
 #include "figure/arith/arith.hpp"
@@ -22,6 +23,13 @@ talvo::Terminals keys_from(talvo::Terminals terminals, const talvo::ProgramOptio
   if (options.window_keys) terminals.input = true;
   if (options.saver_window) terminals = {.input = true, .output = false};
   return terminals;
+}
+
+constexpr std::string_view out_of_memory = "\r\nOut of memory\r\n";
+
+// A thread that cannot be had is memory that cannot be had: its stack.
+bool is_want_of_memory(std::error_code code) {
+  return code == std::errc::not_enough_memory || code == std::errc::resource_unavailable_try_again;
 }
 
 }  // namespace
@@ -46,9 +54,10 @@ int main(int argc, char** argv) {
       run_program(state, random, m, services);
     });
   } catch (const std::bad_alloc&) {
-    write_standard_output("\r\nOut of memory\r\n");
+    write_standard_output(out_of_memory);
   } catch (const std::system_error& failure) {
     write_standard_error(fmt::format("talvo: {}\n", failure.what()));
+    if (is_want_of_memory(failure.code())) write_standard_output(out_of_memory);
   }
   return 1;  // start-up failed
 }
