@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -8,9 +9,8 @@
 namespace talvo {
 namespace {
 
-TEST(PageOptions, TakesTimeAndPaceAndPassesOverOthers) {
-  const PageRequest request =
-      read_page_options({"utm_source=mail", "time=12:34:56.78", "pace=100", "flag"});
+TEST(PageOptions, TakesTimeAndPaceAsTheAddressWritesThem) {
+  const PageRequest request = read_page_options({"time=12%3A34:56.78", "", "pace=100"});
   EXPECT_EQ(request.refusal, "");
   ASSERT_TRUE(request.options.replay_time);
   const TimeOfDay t = *request.options.replay_time;
@@ -24,21 +24,35 @@ TEST(PageOptions, TakesTimeAndPaceAndPassesOverOthers) {
   EXPECT_FALSE(none.options.pace);
 }
 
-TEST(PageOptions, RefusesBadValuesInOneLineNamingThem) {
+// As on the command line: the first fault is the one line said, values quoted as the
+// address has them, a NUL not cutting a value short.
+TEST(PageOptions, RefusesUnknownRepeatedAndBadParameters) {
   struct Case {
-    std::string_view parameter, refusal;
+    std::vector<std::string_view> parameters;
+    std::string refusal;
   };
+  const std::string bad_time =
+      "?time= takes a time of day HH:MM:SS.hh, for example 12:34:56.78, not ";
+  const std::string bad_pace = "?pace= takes a whole number of points a second, at least 1, not ";
   const Case cases[] = {
-      {"time=25:00:00.00",
-       "?time= takes a time of day HH:MM:SS.hh, for example 12:34:56.78, "
-       "not 25:00:00.00"},
-      {"time=", "?time= takes a time of day HH:MM:SS.hh, for example 12:34:56.78, not "},
-      {"pace=0", "?pace= takes a whole number of points a second, at least 1, not 0"},
-      {"pace=-5", "?pace= takes a whole number of points a second, at least 1, not -5"},
-      {"pace=10x", "?pace= takes a whole number of points a second, at least 1, not 10x"},
+      {{"time=25:00:00.00"}, bad_time + "25:00:00.00"},
+      {{"time="}, bad_time},
+      {{"time"}, bad_time},
+      {{"time=12:34:56.78%00junk"}, bad_time + "12:34:56.78%00junk"},
+      {{"time=12:34:56.78+"}, bad_time + "12:34:56.78+"},
+      {{"pace=0"}, bad_pace + "0"},
+      {{"pace=-5"}, bad_pace + "-5"},
+      {{"pace=10x"}, bad_pace + "10x"},
+      {{"tim=12:34:56.78"},
+       "the address has ?tim=, which talvo does not know; it takes ?time= and ?pace="},
+      {{"time=01:02:03", "flag"},
+       "the address has ?flag=, which talvo does not know; it takes ?time= and ?pace="},
+      {{"time=01:02:03", "time=04:05:06"}, "?time= is given more than once in the address"},
+      {{"pace=5", "p%61ce=6"}, "?pace= is given more than once in the address"},
+      {{"pace=0", "tim=1"}, bad_pace + "0"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(read_page_options({"time=01:02:03", c.parameter}).refusal, c.refusal) << c.parameter;
+    EXPECT_EQ(read_page_options(c.parameters).refusal, c.refusal) << c.parameters.back();
   }
 }
 

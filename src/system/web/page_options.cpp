@@ -1,6 +1,8 @@
 #include "system/web/page_options.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
 
 namespace talvo {
 namespace {
@@ -13,21 +15,60 @@ std::optional<std::uint64_t> whole_number_from_1(std::string_view text) {
   return value;
 }
 
-// Reads one name=value pair into `request`; unknown names are passed over.
-void read_parameter(std::string_view name, std::string_view value, PageRequest& request) {
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// As a browser decodes a query: '+' is a space, %XX that byte (a NUL included, so
+// that it is refused rather than cut off), a '%' without two hex digits itself.
+std::string decoded(std::string_view text) {
+  std::string bytes;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int high = text[i] == '%' && i + 2 < text.size() ? hex_digit(text[i + 1]) : -1;
+    const int low = high >= 0 ? hex_digit(text[i + 2]) : -1;
+    if (low >= 0) {
+      bytes += static_cast<char>(high * 16 + low);
+      i += 2;
+    } else {
+      bytes += text[i] == '+' ? ' ' : text[i];
+    }
+  }
+  return bytes;
+}
+
+// Reads one value into `request`, or says why it cannot; `written` is the value as
+// the address has it.
+void read_value(std::string_view name, std::string_view written, PageRequest& request) {
+  const std::string value = decoded(written);
   if (name == "time") {
     request.options.replay_time = parse_time_of_day(value);
     if (!request.options.replay_time) {
       request.refusal = "?time= takes a time of day HH:MM:SS.hh, for example 12:34:56.78, not " +
-                        std::string(value);
+                        std::string(written);
     }
-  } else if (name == "pace") {
+  } else {
     request.options.pace = whole_number_from_1(value);
     if (!request.options.pace) {
       request.refusal =
-          "?pace= takes a whole number of points a second, at least 1, not " + std::string(value);
+          "?pace= takes a whole number of points a second, at least 1, not " + std::string(written);
     }
   }
+}
+
+// The refusal for a name that is not one of the two, or one given again; `written`
+// is the name as the address has it.
+std::string name_refusal(const std::string& name, std::string_view written,
+                         const PageRequest& request) {
+  if (name != "time" && name != "pace") {
+    return "the address has ?" + std::string(written) +
+           "=, which talvo does not know; it takes ?time= and ?pace=";
+  }
+  const bool given =
+      name == "time" ? request.options.replay_time.has_value() : request.options.pace.has_value();
+  return given ? "?" + name + "= is given more than once in the address" : std::string();
 }
 
 }  // namespace
@@ -35,9 +76,14 @@ void read_parameter(std::string_view name, std::string_view value, PageRequest& 
 PageRequest read_page_options(const std::vector<std::string_view>& parameters) {
   PageRequest request;
   for (const std::string_view parameter : parameters) {
-    const std::size_t equals = parameter.find('=');
-    if (equals == std::string_view::npos) continue;
-    read_parameter(parameter.substr(0, equals), parameter.substr(equals + 1), request);
+    if (parameter.empty()) continue;  // "?&pace=5" has an empty one, as browsers allow
+    const std::size_t equals = std::min(parameter.find('='), parameter.size());
+    const std::string_view written_name = parameter.substr(0, equals);
+    const std::string name = decoded(written_name);
+    request.refusal = name_refusal(name, written_name, request);
+    if (request.refusal.empty()) {
+      read_value(name, parameter.substr(std::min(equals + 1, parameter.size())), request);
+    }
     if (!request.refusal.empty()) break;
   }
   return request;

@@ -1,7 +1,8 @@
 #pragma once
 // What the page's address asks of the program: ?time=HH:MM:SS.hh replays that
-// start-up reading, ?pace=N draws at most N points a second. Other parameters are
-// passed over: links to a page often carry parameters of their own.
+// start-up reading, ?pace=N draws at most N points a second. The address is taken as
+// the command line is: a name it does not know, a name given twice or a bad value
+// is refused, and nothing is drawn.
 
 #include <string>
 #include <string_view>
@@ -17,8 +18,9 @@ struct PageRequest {
   std::string refusal;  // empty when the options are good
 };
 
-// `parameters` as the browser decodes the address's query, one "name=value" each,
-// for example {"time=12:34:56.78", "pace=100"}. The first bad one is refused.
+// `parameters`: the address's query split at each '&', as written in the address
+// (percent-encoded, '+' for a space), for example {"time=12:34:56.78", "pace=100"}.
+// The first fault is refused; a value is quoted as the address writes it.
 PageRequest read_page_options(const std::vector<std::string_view>& parameters);
 
 }  // namespace talvo
