@@ -11,6 +11,12 @@ struct TimeOfDay {
   int hour = 0, minute = 0, second = 0, hundredths = 0;
 };
 
+// The time of day `hundredths` after midnight, from 0 to 8,639,999.
+constexpr TimeOfDay time_of_day_of(int hundredths) {
+  const int seconds = hundredths / 100;
+  return {seconds / 3600, seconds / 60 % 60, seconds % 60, hundredths % 100};
+}
+
 // HH:MM:SS or HH:MM:SS.hh, every field two digits and within the day; nothing else.
 std::optional<TimeOfDay> parse_time_of_day(std::string_view text);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "figure/time_of_day.hpp"
 
 namespace talvo {
@@ -31,6 +33,18 @@ TEST(TimeOfDay, RefusesAnythingElse) {
                            "1:23:45.67", "12:34:56.7", "12:34:56.789", "12:34:56,78", "-1:00:00",
                            "+1:00:00", "12-34-56", " 12:34:56", "12:34:56 "}) {
     EXPECT_FALSE(parse_time_of_day(text)) << '"' << text << '"';
+  }
+}
+
+// The clock's hundredths of the day back as the time a user would type to replay them.
+TEST(TimeOfDay, ComesBackFromTheHundredthsOfTheDay) {
+  for (const char* text : {"00:00:00.00", "12:34:56.78", "23:59:59.99", "09:06:08.00"}) {
+    const TimeOfDay t = *parse_time_of_day(text);
+    const TimeOfDay back =
+        time_of_day_of(((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths);
+    EXPECT_EQ(std::vector<int>({back.hour, back.minute, back.second, back.hundredths}),
+              std::vector<int>({t.hour, t.minute, t.second, t.hundredths}))
+        << text;
   }
 }
 
