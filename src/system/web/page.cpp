@@ -4,6 +4,7 @@
 #include "system/web/page.hpp"
 
 #include <emscripten.h>
+#include <fmt/format.h>
 
 #include <cmath>
 #include <string>
@@ -20,8 +21,11 @@ void talvo_page_show(const std::uint32_t* rgba, double points);
 int talvo_page_take_key();  // -1 when none waits
 void talvo_page_wait_for_frame();
 void talvo_page_let_browser_run();
-bool talvo_page_frame_due();  // a refresh has come since the last show
-void talvo_page_end(const char* notice);
+bool talvo_page_frame_due();                       // a refresh has come since the last show
+void talvo_page_started(const char* time_of_day);  // HH:MM:SS.hh
+// `figure`: the number of the figure shown, 0 when none was; `restartable`: whether
+// starting again can do better than the same refusal.
+void talvo_page_end(const char* notice, int figure, bool restartable);
 }
 
 namespace talvo {
@@ -84,17 +88,27 @@ void Page::set_pace(std::uint64_t points_per_second) {
   polls_until_rest_ = pacer_->batch();
 }
 
-void Page::end() { stop("talvo has ended. Reload the page to start it again."); }
+void Page::note_start(const TimeOfDay& start) {
+  talvo_page_started(fmt::format("{:02}:{:02}:{:02}.{:02}", start.hour, start.minute, start.second,
+                                 start.hundredths)
+                         .c_str());
+}
+
+void Page::end() {
+  stop(
+      "talvo has ended. A tap, a click or a key starts it again; F or a double tap, full "
+      "screen.");
+}
 
 void Page::report_error(std::int16_t number, ErrorPlace where) {
   const std::string report = error_report(number, where);
   if (open_) console_.write(frame_, report);
   stop("talvo stopped: " + report.substr(2, report.size() - 4) +
-       ". Reload the page to start it again.");
+       ". A tap, a click or a key starts it again.");
 }
 
 void Page::refuse(std::string_view reason) {
-  talvo_page_end(("talvo cannot start: " + std::string(reason)).c_str());
+  talvo_page_end(("talvo cannot start: " + std::string(reason)).c_str(), 0, false);
   emscripten_force_exit(1);
 }
 
@@ -139,7 +153,7 @@ void Page::present() {
 
 void Page::stop(std::string_view notice) {
   if (open_) present();
-  talvo_page_end(std::string(notice).c_str());
+  talvo_page_end(std::string(notice).c_str(), static_cast<int>(figure()), true);
   emscripten_force_exit(0);
 }
 

@@ -16,6 +16,7 @@
 #include "display/frame.hpp"
 #include "display/screen_console.hpp"
 #include "figure/run_time_error.hpp"
+#include "figure/time_of_day.hpp"
 #include "system/clock.hpp"
 #include "system/keyboard/key_string.hpp"
 #include "system/keyboard/keyboard.hpp"
@@ -58,8 +59,16 @@ class Page {
     return keyboard_.poll();
   }
 
-  // Presents the last picture, says on the page that the program has ended and how
-  // to start it again, and stops. Never returns.
+  // Tells the page the time of day whose reading seeded the figures, so that its
+  // address can bring them back. Called once, after the start-up reading.
+  void note_start(const TimeOfDay& start);
+
+  // Called at every clear of the screen: the first is the start-up's, each later one
+  // begins a figure.
+  void note_clear() { ++clears_; }
+
+  // Presents the last picture, says on the page that the program has ended, which
+  // figure it showed and how to start it again, and stops. Never returns.
   [[noreturn]] void end();
 
   // Writes the report on the picture and on the page, then ends. Never returns.
@@ -77,6 +86,7 @@ class Page {
   void rest();
   void present();
   [[noreturn]] void stop(std::string_view notice);
+  unsigned figure() const { return clears_ == 0 ? 0 : clears_ - 1; }
 
   Frame& frame_;
   const Palette& palette_;
@@ -93,6 +103,7 @@ class Page {
   std::optional<Pacer> pacer_;
   std::uint64_t polls_until_rest_ = unpaced;
   std::uint64_t polls_ = 0;
+  unsigned clears_ = 0;
 };
 
 }  // namespace talvo

@@ -1,5 +1,6 @@
-// The page's side of the program: the canvas, the keys and the turns given to the
-// browser. Linked into talvo.js with --js-library; page.cpp declares these calls.
+// The page's side of the program: the canvas, the keys and taps, and the turns given
+// to the browser. Linked into talvo.js with --js-library; page.cpp declares these
+// calls. Each start of the program is a new instance of the module, with its own.
 
 mergeInto(LibraryManager.library, {
   $talvoPage: {
@@ -59,7 +60,22 @@ mergeInto(LibraryManager.library, {
       talvoPage.keys.push(usage | (pressed ? 1 << 16 : 0) | talvoPage.modifiers(event, pressed) << 17);
     },
 
+    // A tap or a click is a key: Space, pressed and let go.
+    onPointer: function (event) {
+      event.preventDefault();
+      const space = talvoPage.usages.Space;
+      talvoPage.keys.push(space | 1 << 16, space);
+    },
+
     onBlur: function () { talvoPage.held = 0; },
+
+    listen: function (add) {
+      const change = (add ? window.addEventListener : window.removeEventListener).bind(window);
+      change('keydown', talvoPage.onKey);
+      change('keyup', talvoPage.onKey);
+      change('pointerdown', talvoPage.onPointer);
+      change('blur', talvoPage.onBlur);
+    },
   },
 
   talvo_page_open__deps: ['$talvoPage'],
@@ -75,9 +91,7 @@ mergeInto(LibraryManager.library, {
     talvoPage.turns = new MessageChannel();
     window.talvoPage = talvoPage;  // for a look from outside: the rate, the keys
     requestAnimationFrame(talvoPage.onFrame);
-    window.addEventListener('keydown', talvoPage.onKey);
-    window.addEventListener('keyup', talvoPage.onKey);
-    window.addEventListener('blur', talvoPage.onBlur);
+    talvoPage.listen(true);
     window.focus();
     return true;
   },
@@ -114,15 +128,15 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  // From here on the keys are the browser's again.
+  // The page (index.html) keeps the start-up's time in its address.
+  talvo_page_started: function (timeOfDay) {
+    Module['talvoStarted'](UTF8ToString(timeOfDay));
+  },
+
+  // From here on the keys and taps are the page's again, to start anew.
   talvo_page_end__deps: ['$talvoPage'],
-  talvo_page_end: function (notice) {
-    window.removeEventListener('keydown', talvoPage.onKey);
-    window.removeEventListener('keyup', talvoPage.onKey);
-    const shown = document.getElementById('ended');
-    shown.textContent = UTF8ToString(notice);
-    shown.hidden = false;
-    document.body.dataset.endedAt = performance.now();
-    document.body.dataset.ended = 'true';
+  talvo_page_end: function (notice, figure, restartable) {
+    talvoPage.listen(false);
+    Module['talvoEnded'](UTF8ToString(notice), figure, restartable);
   },
 });

@@ -22,7 +22,8 @@ class WebServices : public DisplayServices<Arith, WebServices<Arith>> {
       : DisplayServices<Arith, WebServices>(m),
         m_(m),
         page_(this->display().frame(), this->display().palette()),
-        clock_(page_.clock_word(), replayed_reading(options, m)) {
+        clock_(page_.clock_word(), replayed_reading(options, m)),
+        replay_time_(options.replay_time) {
     if (options.pace) page_.set_pace(*options.pace);
   }
   WebServices(const WebServices&) = delete;
@@ -32,13 +33,20 @@ class WebServices : public DisplayServices<Arith, WebServices<Arith>> {
     this->enter_screen_mode(mode);
     page_.open_screen();
   }
+  void clear_screen() {
+    DisplayServices<Arith, WebServices>::clear_screen();
+    page_.note_clear();
+  }
 
   // The page looks at the time, and gives the browser its turns, as the clock is
   // read: the driver reads it even when it polls no keys. A replayed reading stands
-  // in for the first, the one that seeds the figures.
+  // in for the first, the one that seeds the figures, and the page is told its time.
   Real seconds_since_midnight() {
     page_.pump_if_due();
-    return clock_.reading(m_, [] {});
+    const Real reading = clock_.reading(m_, [] {});
+    if (!start_noted_) [[unlikely]]
+      note_start();
+    return reading;
   }
   KeyString poll_key() { return page_.poll_key(); }
 
@@ -48,9 +56,19 @@ class WebServices : public DisplayServices<Arith, WebServices<Arith>> {
   }
 
  private:
+  // The clock's word is the one the first reading took: nothing ticks in between.
+  void note_start() {
+    start_noted_ = true;
+    page_.note_start(replay_time_ ? *replay_time_
+                                  : time_of_day_of(clock_tick::hundredths_of_day(
+                                        page_.clock_word().load(std::memory_order_relaxed))));
+  }
+
   Arith& m_;
   Page page_;
   Clock clock_;
+  std::optional<TimeOfDay> replay_time_;
+  bool start_noted_ = false;
 };
 
 }  // namespace talvo
