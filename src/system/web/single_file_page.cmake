@@ -1,0 +1,15 @@
+# Writes OUT: the page PAGE with its script tag for talvo.js replaced by the script
+# SCRIPT itself, so that nothing is fetched.
+file(READ ${PAGE} page)
+file(READ ${SCRIPT} script)
+string(FIND "${script}" "</script" closing)
+if(NOT closing EQUAL -1)
+  message(FATAL_ERROR "${SCRIPT} holds </script and cannot be put inside a page")
+endif()
+set(tag "<script src=\"talvo.js\"></script>")
+string(FIND "${page}" "${tag}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "${PAGE} has no ${tag}")
+endif()
+string(REPLACE "${tag}" "<script>\n${script}</script>" page "${page}")
+file(WRITE ${OUT} "${page}")
