@@ -1,5 +1,6 @@
 // The page in headless chromium, served from the web build's files on 127.0.0.1:
-// what it draws, and how a key ends it. page_session.mjs drives the browser.
+// what it draws, how a key or a tap ends it and starts it again, its address, and
+// the app around it. page_session.mjs and page_app_session.mjs drive the browser.
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -8,8 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "display/layout.hpp"
 #include "e2e/expected_figure.hpp"
@@ -27,22 +30,37 @@ struct PageSession {
   Picture drawing;
 };
 
-PageSession open_page(const std::string& query, int width, int height) {
-  const TemporaryDirectory out;
+Picture picture_of(const std::filesystem::path& png) {
+  const auto ppm =
+      run_command({"convert", png.string(), "-depth", "8", "ppm:-"}, {"PATH=/usr/bin:/bin"}, 30s);
+  return Picture::from_ppm(ppm.output);
+}
+
+// Runs a session script with `arguments` after it, writing into `out`; its
+// "name value" lines.
+std::map<std::string, std::string> run_session(const char* script,
+                                               std::vector<std::string> arguments,
+                                               const TemporaryDirectory& out) {
+  arguments.insert(arguments.begin(), {TALVO_NODE, script});
   const auto session =
-      run_command({TALVO_NODE, TALVO_PAGE_SESSION, TALVO_WEB_SITE, query,
-                   fmt::format("{}x{}", width, height), "4000", out.path().string()},
-                  {"PATH=/usr/bin:/bin", "HOME=" + out.path().string()}, 90s);
+      run_command(arguments, {"PATH=/usr/bin:/bin", "HOME=" + out.path().string()}, 100s);
   EXPECT_TRUE(WIFEXITED(session.status) && WEXITSTATUS(session.status) == 0) << session.output;
-  PageSession page;
+  std::map<std::string, std::string> report;
   std::istringstream lines(session.output);
   for (std::string name, value; lines >> name && std::getline(lines >> std::ws, value);) {
-    page.report[name] = value;
+    report[name] = value;
   }
-  const auto ppm =
-      run_command({"convert", (out.path() / "drawing.png").string(), "-depth", "8", "ppm:-"},
-                  {"PATH=/usr/bin:/bin"}, 30s);
-  page.drawing = Picture::from_ppm(ppm.output);
+  return report;
+}
+
+PageSession open_page(const std::string& query, int width, int height) {
+  const TemporaryDirectory out;
+  PageSession page;
+  page.report = run_session(
+      TALVO_PAGE_SESSION,
+      {TALVO_WEB_SITE, query, fmt::format("{}x{}", width, height), "4000", out.path().string()},
+      out);
+  page.drawing = picture_of(out.path() / "drawing.png");
   return page;
 }
 
@@ -77,8 +95,120 @@ TEST_F(Page, DrawsTheReadingsFirstFigureAndEndsOnAKey) {
 
     EXPECT_EQ(page.report.at("ended_before_key"), "false");
     EXPECT_LT(std::stod(page.report.at("key_to_end_ms")), 50.0);
-    EXPECT_EQ(page.report.at("notice"), "talvo has ended. Reload the page to start it again.");
+    EXPECT_EQ(page.report.at("notice"),
+              "talvo has ended. A tap, a click or a key starts it again; F or a double tap, "
+              "full screen.");
     EXPECT_EQ(page.report.at("still_after_end"), "true");
+  }
+}
+
+// The time of day after ?time= in an address the page wrote.
+TimeOfDay time_in(const std::string& address) {
+  const std::size_t at = address.find("time=");
+  const auto time = talvo::parse_time_of_day(at == std::string::npos ? "" : address.substr(at + 5));
+  if (!time) throw std::runtime_error("no time of day in the address " + address);
+  return *time;
+}
+
+// The lit pixels of `shot` inside `shown` that overlap no visited frame pixel. Where
+// the picture is narrower than the frame, a pixel of the screen shows one of the two
+// or three frame pixels it overlaps, whichever the browser samples.
+std::size_t count_lit_unvisited(const Picture& shot, Rect shown, const FramePixels& visited) {
+  const auto overlapped = [](int at, int size, int frame_size) {
+    return std::pair{at * frame_size / size, ((at + 1) * frame_size - 1) / size};
+  };
+  std::size_t stray = 0;
+  for (int y = 0; y < shown.height; ++y) {
+    const auto [row_first, row_last] = overlapped(y, shown.height, talvo::frame_height);
+    for (int x = 0; x < shown.width; ++x) {
+      if (shot.at(shown.x + x, shown.y + y) == black) continue;
+      const auto [column_first, column_last] = overlapped(x, shown.width, talvo::frame_width);
+      bool seen = false;
+      for (int row = row_first; row <= row_last; ++row) {
+        for (int column = column_first; column <= column_last; ++column) {
+          seen = seen || visited[frame_index(column, row)];
+        }
+      }
+      stray += seen ? 0 : 1;
+    }
+  }
+  return stray;
+}
+
+// Empty when the screenshot shows a grown first figure of that start-up at 4:3.
+std::string how_unlike_figure(const std::filesystem::path& png, TimeOfDay start, int width,
+                              int height) {
+  const Picture shot = picture_of(png);
+  const Rect shown = picture_rect(width, height);
+  const FramePixels visited = visited_pixels(start, 1, points_to_settle);
+  const FramePixels lit = lit_frame_pixels(shot, shown);
+  if (shown.width >= talvo::frame_width) return how_unlike(lit, visited);
+  const std::size_t stray = count_lit_unvisited(shot, shown, visited);
+  if (stray == 0 && (lit & visited).count() >= visited.count() / 2) return "";
+  return fmt::format("{} of the figure's {} pixels lit, {} lit on the screen that it never visits",
+                     (lit & visited).count(), visited.count(), stray);
+}
+
+// On a phone with a finger and on a desktop with a mouse: a tap ends, a second starts
+// a new start-up, kept in the address with the other parameters, a key ends it, a
+// double tap goes full screen until the end; the address brings the figure back. On
+// the desktop also the app: its manifest and icons, a second visit with the server
+// stopped, and the page in one file opened from the file system.
+TEST_F(Page, WorksAsAnAppOnAPhoneAndADesktop) {
+  struct Screen {
+    int width, height;
+    const char* pointer;
+    bool offline;
+  };
+  const std::string single_file =
+      (std::filesystem::path(TALVO_WEB_SITE).parent_path() / "talvo.html").string();
+  const std::regex kept_address(R"(\?pace=1000000000&time=\d\d:\d\d:\d\d\.\d\d)");
+  for (const Screen& screen :
+       {Screen{390, 844, "touch", false}, Screen{1280, 800, "mouse", true}}) {
+    SCOPED_TRACE(fmt::format("{}x{} {}", screen.width, screen.height, screen.pointer));
+    const TemporaryDirectory out;
+    const auto report =
+        run_session(TALVO_PAGE_APP_SESSION,
+                    {TALVO_WEB_SITE, single_file, fmt::format("{}x{}", screen.width, screen.height),
+                     screen.pointer, out.path().string(), screen.offline ? "offline" : ""},
+                    out);
+    const auto at = [&](const char* name) {
+      return report.count(name) ? report.at(name) : "(not reported)";
+    };
+    const std::string first = at("drawing_address");
+    ASSERT_TRUE(std::regex_match(first, kept_address)) << first;
+    const TimeOfDay start = time_in(first);
+    EXPECT_EQ(how_unlike_figure(out.path() / "drawing.png", start, screen.width, screen.height),
+              "");
+    for (const char* name :
+         {"drawing_drawing", "tap_ended", "kept_link", "tap_restarted", "key_ended",
+          "double_tap_full_screen", "end_leaves_full_screen", "replayed_drawing"}) {
+      EXPECT_EQ(at(name), "true") << name;
+    }
+    EXPECT_TRUE(at("kept").starts_with("Figure 1 of the start-up at " +
+                                       first.substr(first.size() - 11) +
+                                       ", kept at http://127.0.0.1:"));
+    EXPECT_TRUE(at("kept").ends_with("/index.html" + first)) << at("kept");
+    const std::string restarted = at("restarted_address");
+    EXPECT_TRUE(std::regex_match(restarted, kept_address)) << restarted;
+    EXPECT_NE(restarted, first);
+    EXPECT_EQ(at("replayed_address"), first);
+    EXPECT_EQ(how_unlike_figure(out.path() / "replayed.png", start, screen.width, screen.height),
+              "");
+    if (!screen.offline) continue;
+    EXPECT_EQ(at("manifest_errors"), "0");
+    EXPECT_EQ(at("manifest_display"), "fullscreen");
+    EXPECT_EQ(at("icons"), "3 true");
+    EXPECT_GE(std::stoi(at("worker_ready")), 8);
+    EXPECT_EQ(at("offline_drawing"), "true");
+    EXPECT_EQ(at("offline_address"), first);
+    EXPECT_EQ(how_unlike_figure(out.path() / "offline.png", start, screen.width, screen.height),
+              "");
+    EXPECT_EQ(at("single_drawing"), "true");
+    EXPECT_EQ(at("single_address"), "?time=12:34:56.78");
+    EXPECT_EQ(
+        how_unlike_figure(out.path() / "single.png", {12, 34, 56, 78}, screen.width, screen.height),
+        "");
   }
 }
 
@@ -92,14 +222,33 @@ TEST_F(Page, DrawsAtMostThePacesPointsASecond) {
   EXPECT_LT(std::stod(page.report.at("key_to_end_ms")), 50.0);
 }
 
-// A bad option is said on the page, in one line, and nothing is drawn.
-TEST_F(Page, RefusesABadOptionOnThePage) {
-  const PageSession page = open_page("time=25:00:00.00", 1024, 768);
-  EXPECT_EQ(page.report.at("ended_before_key"), "true");
-  EXPECT_EQ(page.report.at("notice"),
-            "talvo cannot start: ?time= takes a time of day HH:MM:SS.hh, for example "
-            "12:34:56.78, not 25:00:00.00");
-  EXPECT_EQ(page.report.at("still_after_end"), "true");
+// The address is taken as a command line: the first unknown or repeated name or bad
+// value is said on the page in one wrapped line, as the address writes it, and
+// nothing is drawn; what the address holds is never run as markup.
+TEST_F(Page, RefusesABadAddressOnThePage) {
+  const std::string long_value(20'000, '7');
+  const std::string bad_time =
+      "?time= takes a time of day HH:MM:SS.hh, for example 12:34:56.78, not ";
+  const std::pair<std::string, std::string> cases[] = {
+      {"time=25:00:00.00", bad_time + "25:00:00.00"},
+      {"time=12:34:56.78%00junk", bad_time + "12:34:56.78%00junk"},
+      {"tim=12:34:56.78",
+       "the address has ?tim=, which talvo does not know; it takes ?time= and ?pace="},
+      {"time=12:34:56.78&time=01:02:03.04", "?time= is given more than once in the address"},
+      {"time=" + long_value, bad_time + long_value},
+      {"pace=<img src=x onerror=injected=1>",
+       "?pace= takes a whole number of points a second, at least 1, not "
+       "%3Cimg%20src=x%20onerror=injected=1%3E"},
+  };
+  for (const auto& [query, refusal] : cases) {
+    SCOPED_TRACE(query.substr(0, 40));
+    const PageSession page = open_page(query, 390, 844);
+    EXPECT_EQ(page.report.at("ended_before_key"), "true");
+    EXPECT_EQ(page.report.at("notice"), "talvo cannot start: " + refusal);
+    EXPECT_EQ(page.report.at("notice_fits"), "true");
+    EXPECT_EQ(page.report.at("markup_run"), "false");
+    EXPECT_EQ(page.report.at("presented"), "false");
+  }
 }
 
 }  // namespace

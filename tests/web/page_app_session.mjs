@@ -1,0 +1,99 @@
+// The page as an app in headless chromium: a tap (or a click) ends it and a second
+// starts it again with a new reading in the address, a key ends it, the address
+// brings the figure back, a double tap goes full screen; with `offline`, the
+// manifest and its icons, a second visit with the server stopped, and the single
+// file page from file://.
+//   node page_app_session.mjs SITE_DIR SINGLE_FILE WIDTHxHEIGHT touch|mouse OUT_DIR [offline]
+// Writes OUT_DIR/{drawing,ended,replayed[,offline,single]}.png; prints "name value" lines.
+
+import {writeFileSync} from 'node:fs';
+import {join} from 'node:path';
+
+import {attachPage, Browser, evaluate, navigate, pressKey, screenshot, serve, tap, waitFor}
+  from './chromium.mjs';
+
+const [site, singleFile, size, pointer, out, offline] = process.argv.slice(2);
+const [width, height] = size.split('x').map(Number);
+const touch = pointer === 'touch';
+
+const ended = 'document.body.dataset.ended === "true"';
+const restartable = 'document.body.dataset.restartable === "true"';
+const drawing = '!document.body.dataset.ended && window.talvoPage && talvoPage.shown !== null';
+const address = 'location.search';
+const report = (name, value) => console.log(name, value);
+
+// Once it draws and the first-time line has gone: what it started as, and a picture.
+async function drawn(call, picture) {
+  report(`${picture}_drawing`, await waitFor(call, drawing));
+  await waitFor(call, 'document.getElementById("hint").hidden');
+  writeFileSync(join(out, `${picture}.png`), await screenshot(call));
+  const shown = await evaluate(call, address);
+  report(`${picture}_address`, shown);
+  return shown;
+}
+
+async function endsAndStartsAgain(call) {
+  const [x, y] = [Math.round(width / 2), Math.round(height / 2)];
+  await tap(call, x, y, touch);
+  report('tap_ended', await waitFor(call, ended, 10));
+  writeFileSync(join(out, 'ended.png'), await screenshot(call));
+  report('notice', await evaluate(call, 'document.getElementById("notice").textContent'));
+  report('kept', await evaluate(call, 'document.getElementById("kept").textContent'));
+  report('kept_link', await evaluate(call, 'document.querySelector("#kept a").href === location.href'));
+  await waitFor(call, restartable, 10);
+  await tap(call, x, y, touch);
+  report('tap_restarted', await waitFor(call, drawing, 10));
+  await waitFor(call, `${address} !== ${JSON.stringify(await evaluate(call, address))}`, 10);
+  report('restarted_address', await evaluate(call, address));
+  await pressKey(call);
+  report('key_ended', await waitFor(call, ended, 10));
+  // A double tap starts it again full screen; the end leaves full screen.
+  await waitFor(call, restartable, 10);
+  await tap(call, x, y, touch);
+  await tap(call, x, y, touch);
+  report('double_tap_full_screen', await waitFor(call, `${drawing} && document.fullscreenElement !== null`, 10));
+  await pressKey(call);
+  report('end_leaves_full_screen', await waitFor(call, `${ended} && document.fullscreenElement === null`, 10));
+}
+
+async function manifest(call) {
+  const {errors, data} = await call('Page.getAppManifest');
+  report('manifest_errors', errors.length);
+  const parsed = JSON.parse(data);
+  report('manifest_display', parsed.display);
+  // Each icon fetched and its size as the manifest says.
+  const icons = JSON.stringify(parsed.icons);
+  report('icons', await evaluate(call, `Promise.all(${icons}.map(async (icon) => {
+    const image = await createImageBitmap(await (await fetch(icon.src)).blob());
+    return icon.sizes === image.width + 'x' + image.height;
+  })).then((fits) => fits.length + ' ' + fits.every(Boolean))`));
+}
+
+const server = await serve(site);
+const browser = new Browser(width, height);
+try {
+  const call = await attachPage(browser, width, height, touch);
+  const page = `http://127.0.0.1:${server.address().port}/index.html`;
+  // A parameter of its own that the address must keep; far above any machine's rate.
+  await navigate(browser, call, `${page}?pace=1000000000`);
+  const first = await drawn(call, 'drawing');
+  await endsAndStartsAgain(call);
+  if (offline) {
+    await manifest(call);
+    report('worker_ready', await evaluate(call, `navigator.serviceWorker.ready.then(() =>
+      caches.open('talvo')).then((cache) => cache.keys()).then((keys) => keys.length)`));
+  }
+  await navigate(browser, call, page + first);
+  await drawn(call, 'replayed');
+  if (offline) {
+    server.closeAllConnections();
+    await new Promise((resolve) => server.close(resolve));
+    await navigate(browser, call, await evaluate(call, 'location.href'));
+    await drawn(call, 'offline');
+    await navigate(browser, call, `file://${singleFile}?time=12:34:56.78`);
+    await drawn(call, 'single');
+  }
+} finally {
+  await browser.close();
+  server.close();
+}
