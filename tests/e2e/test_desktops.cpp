@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <future>
 
+#include "display/layout.hpp"
 #include "expected_figure.hpp"
 #include "talvo_session.hpp"
 
@@ -34,6 +36,35 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, OnDesktop,
                          ::testing::Values(WindowManager::icewm, WindowManager::xfwm4,
                                            WindowManager::openbox),
                          [](const auto& manager) { return name_of(manager.param); });
+
+// A screen too small for the window's default size: window and frame fit between
+// the screen's edges and above the taskbar, at 4:3, the whole picture shown.
+TEST(OnDesktopWindow, FitsTheUsableAreaWithItsFrame) {
+  auto visited = std::async(std::launch::async, visited_pixels, TimeOfDay{12, 34, 56, 78}, 1,
+                            points_to_settle);
+  TalvoSession session(
+      {.arguments = {"--window", "--time", "12:34:56.78"}, .desktop = WindowManager::icewm});
+  ASSERT_TRUE(eventually([&] { return session.screen().shows_window("talvo"); }, 20s));
+  const Rect taskbar = session.desktop().panel();
+  Rect place{};
+  // The manager frames the window first and it is fitted after.
+  EXPECT_TRUE(eventually(
+      [&] {
+        place = session.screen().window_place("talvo");
+        return place.y > 0 && place.y + place.height <= taskbar.y && place.x > 0 &&
+               place.x + place.width < taskbar.width;
+      },
+      10s))
+      << place.x << "," << place.y << " " << place.width << "x" << place.height;
+  EXPECT_LE(std::abs(place.width * 3 - place.height * 4), 4) << place.width << "x" << place.height;
+  const talvo::ScreenRect picture = talvo::picture_rect(place.width, place.height);
+  EXPECT_EQ(
+      wait_for_figure(session, visited.get(),
+                      {place.x + picture.x, place.y + picture.y, picture.width, picture.height}),
+      "");
+  session.screen().press("a");
+  EXPECT_EQ(session.end(), "exit 0");
+}
 
 // Native Wayland, in a compositor nested in the X server: the picture shows, and a
 // key typed into the compositor ends the program.

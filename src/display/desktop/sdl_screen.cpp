@@ -208,7 +208,7 @@ struct Screen::Parts {
     if (kind == ScreenKind::saver) return open_saver_window(driver);
     window = kind == ScreenKind::full_screen
                  ? full_screen_window(desktop, asks_for_full_screen(driver))
-                 : desktop_window(desktop);
+                 : desktop_window(desktop, driver == "x11" && x11::window_manager_runs());
     if (window == nullptr) return fail("cannot open a window");
     give_icon(window);
     SDL_AddEventWatch(note_exposure, this);
@@ -277,15 +277,56 @@ struct Screen::Parts {
   }
 
   // The default size where the desktop has room for it, else the largest 4:3 that fits.
-  static SDL_Window* desktop_window(const SDL_DisplayMode& desktop) {
-    const ScreenRect size = picture_rect(std::min(desktop.w, default_window_width),
-                                         std::min(desktop.h, default_window_height));
+  // `framed`: a window manager will put a frame around it.
+  static SDL_Window* desktop_window(const SDL_DisplayMode& desktop, bool framed) {
+    const SDL_Rect usable = usable_area(desktop);
+    const ScreenRect size = picture_rect(std::min(usable.w, default_window_width),
+                                         std::min(usable.h, default_window_height));
     SDL_Window* made =
         SDL_CreateWindow("talvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                          size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (made != nullptr)
-      SDL_SetWindowMinimumSize(made, smallest_window_width, smallest_window_height);
+    if (made == nullptr) return nullptr;
+    SDL_SetWindowMinimumSize(made, smallest_window_width, smallest_window_height);
+    if (framed) fit_with_its_frame(made, usable);
     return made;
+  }
+
+  // The desktop less its panels, as the window manager tells it; all of it otherwise.
+  static SDL_Rect usable_area(const SDL_DisplayMode& desktop) {
+    SDL_Rect usable{0, 0, desktop.w, desktop.h};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
+      return {0, 0, desktop.w, desktop.h};
+    }
+    return usable;
+  }
+
+  // The window manager's frame is known only once it has framed the window: the
+  // window is then made small enough that frame and all fit the usable area, centred
+  // there. A manager that frames nothing in a fifth of a second leaves it as it is.
+  static void fit_with_its_frame(SDL_Window* window, const SDL_Rect& usable) {
+    constexpr std::uint64_t longest_wait_ns = 200'000'000, look_every_ns = 5'000'000;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    const std::uint64_t start = elapsed_ns();
+    for (;;) {
+      SDL_PumpEvents();  // the events stay queued for the display thread's pump
+      if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) return;
+      if (top + left + bottom + right > 0) break;
+      if (elapsed_ns() - start >= longest_wait_ns) return;
+      const timespec pause = timeout_of(look_every_ns);
+      ppoll(nullptr, 0, &pause, nullptr);
+    }
+    const int room_width = usable.w - left - right, room_height = usable.h - top - bottom;
+    if (room_width < smallest_window_width || room_height < smallest_window_height) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    if (width > room_width || height > room_height) {
+      const ScreenRect size = picture_rect(room_width, room_height);
+      width = size.width;
+      height = size.height;
+      SDL_SetWindowSize(window, width, height);
+    }
+    SDL_SetWindowPosition(window, usable.x + left + (room_width - width) / 2,
+                          usable.y + top + (room_height - height) / 2);
   }
 
   bool fail(std::string_view what) {
