@@ -11,8 +11,9 @@ if(NOT TALVO_HAVE_BIT_CAST)
   add_compile_options(-include ${CMAKE_CURRENT_LIST_DIR}/web/bit_cast.hpp)
 endif()
 
-# The point loop joins truth values with & on purpose, so that it does not branch.
-add_compile_options(-Wno-bitwise-instead-of-logical)
+# The point loop joins truth values with & on purpose, so that it does not branch;
+# its GCC optimize attribute tunes the native builds and means nothing to clang.
+add_compile_options(-Wno-bitwise-instead-of-logical -Wno-unknown-attributes)
 
 # The sysroot has no fmt or CLI11.
 include(${CMAKE_CURRENT_LIST_DIR}/header_only_libraries.cmake)
