@@ -20,13 +20,13 @@ web: deps-web
 	cmake --preset web
 	cmake --build --preset web -j $(JOBS)
 
-# The Windows programs, cross-built, in build/windows/.
+# The Windows programs, cross-built, in build/windows/, with their zip and installer.
 windows: deps-windows
 	cmake --preset windows
 	cmake --build --preset windows -j $(JOBS)
 
 test: deps-test format-check build web windows
-	TALVO_PAGE_REQUIRED=1 ctest --preset release -j $(JOBS)
+	TALVO_PAGE_REQUIRED=1 TALVO_WINDOWS_REQUIRED=1 ctest --preset release -j $(JOBS)
 	cmake --preset sanitize
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)

@@ -7,7 +7,7 @@ set -euo pipefail
 run_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libfmt-dev libcli11-dev libpng-dev)
 web_packages=(cmake make libfmt-dev libcli11-dev emscripten nodejs g++ libpng-dev)
 deb_tools=(dpkg-dev debhelper)
-windows_packages=(cmake make libfmt-dev libcli11-dev g++-mingw-w64-x86-64-posix wine64)
+windows_packages=(cmake make libfmt-dev libcli11-dev g++-mingw-w64-x86-64-posix wine64 nsis zip)
 test_packages=("${run_packages[@]}" "${web_packages[@]}" libgtest-dev zlib1g-dev xvfb xauth
                xdotool libxtst-dev faketime imagemagick x11-utils g++-aarch64-linux-gnu qemu-user
                clang-format chromium "${deb_tools[@]}" man-db desktop-file-utils appstream
