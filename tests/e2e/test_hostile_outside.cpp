@@ -182,6 +182,34 @@ TEST_P(HeldUp, ByStoppedServerAnEndSignalEndsItAtOnce) {
   EXPECT_TRUE(eventually([&] { return !session.screen().shows_window("talvo"); }, 5s));
 }
 
+// At start-up no signal need come: the program gives the server up by itself.
+TEST(SilentServer, IsGivenUpAtStartUpWithTheReportAndTheReason) {
+  const SilentServer server;
+  FiledRun talvo({talvo_program()}, {server.display_variable()});
+  EXPECT_EQ(describe(talvo.process().wait_for_exit(20s)), "exit 1");
+  EXPECT_EQ(talvo.output(), no_screen_report);
+  EXPECT_EQ(talvo.errors(),
+            "talvo: cannot open the screen: the window system did not answer within 5 s\n");
+}
+
+// Colour indexes are no colours: refused alike whatever the mode, never a black screen.
+TEST(EightBitDisplay, IsRefusedAlikeInEveryMode) {
+  const VirtualScreen screen(640, 480, 8);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, {"--window"}, {"--root"}}) {
+    std::vector<std::string> argv{talvo_program()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    FiledRun talvo(argv, {screen.display_variable()});
+    const std::string mode = arguments.empty() ? "full screen" : arguments.front();
+    EXPECT_EQ(describe(talvo.process().wait_for_exit(20s)), "exit 1") << mode;
+    EXPECT_EQ(talvo.output(), no_screen_report) << mode;
+    EXPECT_EQ(talvo.errors(),
+              "talvo: cannot open the screen: cannot draw in the window: the display's pixels are "
+              "colour indexes or of a format unknown, not colours\n")
+        << mode;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(EndSignals, HeldUp, testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const testing::TestParamInfo<int>& param) {
                            return std::string(sigabbrev_np(param.param));

@@ -7,10 +7,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <future>
 #include <stdexcept>
 
 #include "expected_figure.hpp"
+#include "filed_run.hpp"
 #include "talvo_session.hpp"
 
 // Last: its macros (None, Success) would clash with the names above.
@@ -44,6 +46,20 @@ class HandedOverWindow {
   void resize(int width, int height) {
     XResizeWindow(display_, window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XSync(display_, False);
+  }
+  // The names of the window's properties, sorted.
+  std::vector<std::string> property_names() const {
+    int count = 0;
+    Atom* atoms = XListProperties(display_, window_, &count);
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+      char* name = XGetAtomName(display_, atoms[i]);
+      names.emplace_back(name);
+      XFree(name);
+    }
+    if (atoms != nullptr) XFree(atoms);
+    std::sort(names.begin(), names.end());
+    return names;
   }
   void destroy() {
     XDestroyWindow(display_, window_);
@@ -168,6 +184,49 @@ TEST(Screensaver, EndsQuietlyWhenTheWindowIsDestroyed) {
   window.destroy();
   EXPECT_EQ(describe(saver.talvo().wait_for_exit(5s)), "exit 0");
   EXPECT_EQ(saver.output(), "");
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+TEST(Screensaver, LeavesTheWindowItIsGivenAsItWas) {
+  VirtualScreen screen(640, 480);
+  HandedOverWindow window(screen, {0, 0, 640, 480});
+  const std::vector<std::string> before = window.property_names();
+  Saver saver(screen, {"--window-id", window.hex_id()});
+  EXPECT_TRUE(eventually([&] { return count_lit(screen.screenshot()) < 640U * 480U; }, 20s));
+  EXPECT_EQ(window.property_names(), before) << "while it draws";
+  saver.talvo().send_signal(SIGTERM);
+  EXPECT_EQ(describe(saver.talvo().wait_for_exit(5s)), "exit 0");
+  EXPECT_EQ(window.property_names(), before) << "after it ended";
+}
+
+// What failed, said as it is: not a window destroyed as it opened.
+TEST(Screensaver, SaysWhyItCannotDrawWhereItIsSent) {
+  const VirtualScreen screen(640, 480);
+  FiledRun missing({talvo_program(), "--window-id", "0x1FFFFFF0"}, {screen.display_variable()});
+  EXPECT_EQ(describe(missing.process().wait_for_exit(20s)), "exit 1");
+  EXPECT_EQ(missing.errors(),
+            "talvo: cannot open the screen: the X server has no window 0x1FFFFFF0\n");
+
+  // Somewhere between too few descriptors for any connection and enough for all, the
+  // root window's own connection is the one refused.
+  bool second_connection_refused = false;
+  for (int limit = 6; limit <= 14; ++limit) {
+    FiledRun root({"/bin/sh", "-c", fmt::format("ulimit -n {} && exec \"$0\" --root", limit),
+                   talvo_program()},
+                  {screen.display_variable()});
+    if (!root.process().wait_for_exit(3s)) continue;  // it draws: the limit was enough
+    EXPECT_EQ(root.errors().find("destroyed"), std::string::npos) << limit << ": " << root.errors();
+    second_connection_refused |=
+        root.errors() ==
+        "talvo: cannot open the screen: cannot open a second connection to the X server: Too many "
+        "open files\n";
+  }
+  EXPECT_TRUE(second_connection_refused);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ std::string read_display_name(int fd) {
 
 }  // namespace
 
-VirtualScreen::Server VirtualScreen::start_server(int width, int height) {
+VirtualScreen::Server VirtualScreen::start_server(int width, int height, int depth) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   const UniqueFd reader(ends[0]);
@@ -42,7 +42,7 @@ VirtualScreen::Server VirtualScreen::start_server(int width, int height) {
   const UniqueFd quiet = checked_fd(open("/dev/null", O_WRONLY | O_CLOEXEC), "/dev/null");
   ChildProcess process(
       {"Xvfb", "-displayfd", std::to_string(display_fd_in_server), "-screen", "0",
-       fmt::format("{}x{}x24", width, height), "-nolisten", "tcp", "-noreset", "-wr"},
+       fmt::format("{}x{}x{}", width, height, depth), "-nolisten", "tcp", "-noreset", "-wr"},
       {path_variable()},
       {{display_fd_in_server, writer.get()},
        {STDOUT_FILENO, quiet.get()},
@@ -52,8 +52,8 @@ VirtualScreen::Server VirtualScreen::start_server(int width, int height) {
   return {std::move(process), std::move(display)};
 }
 
-VirtualScreen::VirtualScreen(int width, int height)
-    : server_(start_server(width, height)),
+VirtualScreen::VirtualScreen(int width, int height, int depth)
+    : server_(start_server(width, height, depth)),
       tool_environment_{display_variable(), path_variable()} {}
 
 std::string VirtualScreen::find_window(const std::string& title) const {

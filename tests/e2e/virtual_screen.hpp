@@ -17,7 +17,7 @@ class VirtualScreen {
  public:
   // Starts Xvfb on a free display of its own choosing, with a white root window so that
   // whatever the program leaves unpainted shows; throws if it does not come up.
-  VirtualScreen(int width, int height);
+  VirtualScreen(int width, int height, int depth = 24);
 
   // "DISPLAY=..." naming this server.
   std::string display_variable() const { return "DISPLAY=" + server_.display; }
@@ -50,7 +50,7 @@ class VirtualScreen {
     ChildProcess process;
     std::string display;
   };
-  static Server start_server(int width, int height);
+  static Server start_server(int width, int height, int depth);
   // The id of the mapped window with exactly that title, as xdotool writes it, or empty.
   std::string find_window(const std::string& title) const;
   void run_xdotool(const std::vector<std::string>& arguments) const;

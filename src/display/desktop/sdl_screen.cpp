@@ -11,7 +11,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -34,6 +33,8 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr int fallback_refresh_hz = 60;
+// A window system that has not opened the window by then is taken to be hung.
+constexpr std::chrono::milliseconds answer_limit{5000};
 // A window smaller than this would show nothing recognisable.
 constexpr int smallest_window_width = 160, smallest_window_height = 120;
 
@@ -134,12 +135,16 @@ struct Screen::Parts {
 
   // Shared with the program's thread, under the mutex.
   std::mutex mutex;
-  std::condition_variable wake;
   Opening opening = Opening::pending;
   std::string reason;
   // Readable once the display thread is to stop: its sleeps between refreshes are
   // relative waits on it, which no faked clock can stretch.
   const int stop_descriptor;
+  // Readable once the opening is decided, so that the program's thread can wait for
+  // it for a limited time: a server that accepts and never answers holds the display
+  // thread in Xlib for ever.
+  const int opened_descriptor;
+  bool abandoned = false;  // under the mutex: no one waits for the opening any more
 
   std::atomic<std::uint64_t> presents_begun{0};
   std::atomic<std::uint64_t> presents_done{0};
@@ -168,7 +173,8 @@ struct Screen::Parts {
         frame(shown_frame),
         palette(shown_palette),
         pump_events(std::move(pump)),
-        stop_descriptor(eventfd(0, EFD_CLOEXEC)) {}
+        stop_descriptor(eventfd(0, EFD_CLOEXEC)),
+        opened_descriptor(eventfd(0, EFD_CLOEXEC)) {}
   Parts(const Parts&) = delete;
   Parts& operator=(const Parts&) = delete;
   ~Parts() {
@@ -177,17 +183,31 @@ struct Screen::Parts {
       thread.join();
     }
     if (stop_descriptor >= 0) close(stop_descriptor);
+    if (opened_descriptor >= 0) close(opened_descriptor);
   }
 
   void run() {
-    const bool opened = open_window();
+    bool opened = open_window();
     {
       const std::lock_guard lock(mutex);
       opening = opened ? Opening::open : Opening::failed;
+      opened = opened && !abandoned;
     }
-    wake.notify_all();
+    eventfd_write(opened_descriptor, 1);
     if (opened) refresh_until_stopped();
     close_window();
+  }
+
+  // Waits for the opening, a relative wait that no faked clock can stretch; gives
+  // false once `limit` has passed without it.
+  bool opening_decided_within(std::chrono::milliseconds limit) const {
+    pollfd watch{opened_descriptor, POLLIN, 0};
+    const timespec timeout =
+        timeout_of(static_cast<std::uint64_t>(std::chrono::nanoseconds(limit).count()));
+    for (;;) {
+      const int ready = ppoll(&watch, 1, &timeout, nullptr);
+      if (ready >= 0 || errno != EINTR) return ready == 1;
+    }
   }
 
   bool open_window() {
@@ -212,7 +232,7 @@ struct Screen::Parts {
     if (window == nullptr) return fail("cannot open a window");
     give_icon(window);
     SDL_AddEventWatch(note_exposure, this);
-    if (SDL_GetWindowSurface(window) == nullptr) return fail("cannot draw in the window");
+    if (!can_draw_in_window()) return false;
     SDL_RaiseWindow(window);
     if (kind == ScreenKind::full_screen) SDL_ShowCursor(SDL_DISABLE);
     period = refresh_period(window);
@@ -225,14 +245,36 @@ struct Screen::Parts {
       reason = "a screen saver's window is an X window, and SDL is not using X11";
       return false;
     }
-    const std::uint64_t id = saver_window != 0 ? saver_window : x11::root_window();
+    const x11::SaverWindow found = x11::find_saver_window(saver_window);
+    if (found.id == 0) {
+      reason = found.reason;
+      return false;
+    }
+    const std::uint64_t id = found.id;
+    // SDL would mark the window as a drop target (XdndAware) while drops are heard.
+    SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
+    SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
     window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(id)));
     if (window == nullptr) return fail("cannot take over the window handed over");
     if (!requests_accepted()) return false;
     x11::watch_only_its_shape(x11_display, id);
-    if (SDL_GetWindowSurface(window) == nullptr) return fail("cannot draw in the window");
+    if (!can_draw_in_window()) return false;
     period = refresh_period(window);
     return requests_accepted();
+  }
+
+  // A display of colour indexes (8 bits a pixel) is refused alike in every mode: SDL
+  // makes no surface for a window of its own there, and gives one for a window handed
+  // over that no picture can be converted into.
+  bool can_draw_in_window() {
+    const Uint32 format = SDL_GetWindowPixelFormat(window);
+    if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(format)) {
+      reason =
+          "cannot draw in the window: the display's pixels are colour indexes or of a format "
+          "unknown, not colours";
+      return false;
+    }
+    return SDL_GetWindowSurface(window) != nullptr || fail("cannot draw in the window");
   }
 
   // A refused request is only heard of later; the server is waited for here so that a
@@ -449,7 +491,7 @@ std::optional<Screen> Screen::open(ScreenKind kind, const Frame& frame, const Pa
                                    EventPump pump_events, std::string& reason,
                                    std::uint64_t saver_window) {
   auto parts = std::make_unique<Parts>(kind, saver_window, frame, palette, std::move(pump_events));
-  if (parts->stop_descriptor < 0) {
+  if (parts->stop_descriptor < 0 || parts->opened_descriptor < 0) {
     reason = std::string("cannot start the display thread: ") + std::strerror(errno);
     return std::nullopt;
   }
@@ -459,8 +501,19 @@ std::optional<Screen> Screen::open(ScreenKind kind, const Frame& frame, const Pa
     reason = std::string("cannot start the display thread: ") + failure.what();
     return std::nullopt;
   }
+  const bool decided = parts->opening_decided_within(answer_limit);
   std::unique_lock lock(parts->mutex);
-  parts->wake.wait(lock, [&] { return parts->opening != Parts::Opening::pending; });
+  if (!decided && parts->opening == Parts::Opening::pending) {
+    // The thread is stuck inside the window system's library, with the parts; the
+    // program ends soon after, which takes both away.
+    parts->abandoned = true;
+    lock.unlock();
+    parts->thread.detach();
+    static_cast<void>(parts.release());
+    reason = "the window system did not answer within " +
+             std::to_string(answer_limit.count() / 1000) + " s";
+    return std::nullopt;
+  }
   if (parts->opening == Parts::Opening::failed) {
     reason = parts->reason;
     lock.unlock();

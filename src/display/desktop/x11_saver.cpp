@@ -3,15 +3,41 @@
 #include "display/desktop/x11_saver.hpp"
 
 #include <X11/Xlib.h>
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace talvo::x11 {
+namespace {
 
-std::uint64_t root_window() {
+// The question's refusal is its answer, and nothing to note for the program.
+int ignore_refusal(Display*, XErrorEvent*) { return 0; }
+
+bool window_exists(Display* display, Window window) {
+  const auto earlier = XSetErrorHandler(ignore_refusal);
+  XWindowAttributes attributes{};
+  const bool exists = XGetWindowAttributes(display, window, &attributes) != 0;
+  XSetErrorHandler(earlier);
+  return exists;
+}
+
+}  // namespace
+
+SaverWindow find_saver_window(std::uint64_t id) {
+  errno = 0;
   Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return 0;
-  const Window root = DefaultRootWindow(display);
+  if (display == nullptr) {
+    const int error = errno;
+    return {0, "cannot open a second connection to the X server" +
+                   (error != 0 ? std::string(": ") + std::strerror(error) : std::string())};
+  }
+  SaverWindow found{id == 0 ? DefaultRootWindow(display) : id, {}};
+  if (!window_exists(display, static_cast<Window>(found.id))) {
+    found = {0, fmt::format("the X server has no window 0x{:X}", id)};
+  }
   XCloseDisplay(display);
-  return root;
+  return found;
 }
 
 // Event masks are kept per client, so this one's asks nothing of the daemon's.

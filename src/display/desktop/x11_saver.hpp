@@ -1,13 +1,21 @@
 #pragma once
-// What a screen saver needs of Xlib itself: the root window, and a window handed
-// over that is watched without being changed.
+// What a screen saver needs of Xlib itself: the window it is given, found on the
+// server, and watched without being changed.
 
 #include <cstdint>
+#include <string>
 
 namespace talvo::x11 {
 
-// The root window of the display that DISPLAY names, or 0 when none can be reached.
-std::uint64_t root_window();
+// The window a screen saver draws into, as the server knows it.
+struct SaverWindow {
+  std::uint64_t id = 0;  // 0 when there is none: `reason` says why
+  std::string reason;
+};
+
+// `id` once the server of DISPLAY has said that such a window exists, or its root
+// window for 0. Asks through a connection of its own, closed before it returns.
+SaverWindow find_saver_window(std::uint64_t id);
 
 // From now on `display` (Xlib's Display) hears of the window's resizes and of its
 // end, and of nothing else of it: no keys, no pointer. The window itself and what
