@@ -53,10 +53,9 @@ ProgramState figure_start(std::uint32_t state) {
 }
 
 // Continues `orbit` for a segment. The steps work on a copy that stays in registers,
-// as the program's point loop keeps its state (packed into vectors, some of it would
-// go through memory).
+// as the program's point loop keeps its state.
 template <class Step>
-[[gnu::optimize("no-tree-slp-vectorize")]] double ns_per_step(ProgramState& orbit, Step step) {
+TALVO_STATE_IN_REGISTERS double ns_per_step(ProgramState& orbit, Step step) {
   ProgramState s = orbit;
   const auto start = std::chrono::steady_clock::now();
   for (long i = 0; i < segment_steps; ++i) step(s);

@@ -57,8 +57,8 @@ void keep(const ProgramState& s) {
 // Map steps alone from `start`, on `m`, for `length_ns`. The state is a copy that
 // stays in registers, as the program's loop keeps its own.
 template <class Arith>
-[[gnu::optimize("no-tree-slp-vectorize")]] double bare_rate(const ProgramState& start, Arith& m,
-                                                            std::uint64_t length_ns) {
+TALVO_STATE_IN_REGISTERS double bare_rate(const ProgramState& start, Arith& m,
+                                          std::uint64_t length_ns) {
   constexpr int steps_between_looks = 4096;
   ProgramState s = start;
   const std::uint64_t begun = monotonic_ns();

@@ -116,11 +116,8 @@ void draw_point(ProgramState& s, Arith& m, Services& services) {
 // The points of a figure until its time is up; ends the program on a key. They are
 // drawn from a copy of the state that nothing else can reach, so that the whole
 // step stays in registers; `s` is written back when the figure or the program ends.
-// Packing neighbouring fields into vectors would send some of them through memory
-// on every step, so that is not done here.
 template <ArithBackend Arith, DriverServices Services>
-[[gnu::optimize("no-tree-slp-vectorize")]] void draw_figure(ProgramState& s, Arith& m,
-                                                            Services& services) {
+TALVO_STATE_IN_REGISTERS void draw_figure(ProgramState& s, Arith& m, Services& services) {
   ProgramState drawn = s;
   while (!figure_time_is_up(drawn, m, services)) {
     if (point_then_key(drawn, m, services)) [[unlikely]] {
