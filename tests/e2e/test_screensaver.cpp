@@ -219,7 +219,7 @@ TEST(Screensaver, SaysWhyItCannotDrawWhereItIsSent) {
     FiledRun root({"/bin/sh", "-c", fmt::format("ulimit -n {} && exec \"$0\" --root", limit),
                    talvo_program()},
                   {screen.display_variable()});
-    if (!root.process().wait_for_exit(3s)) continue;  // it draws: the limit was enough
+    if (!root.process().wait_for_exit(3s)) break;  // it draws: higher limits are enough too
     EXPECT_EQ(root.errors().find("destroyed"), std::string::npos) << limit << ": " << root.errors();
     second_connection_refused |=
         root.errors() ==
