@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -149,68 +150,75 @@ std::string how_unlike_figure(const std::filesystem::path& png, TimeOfDay start,
                      (lit & visited).count(), visited.count(), stray);
 }
 
+struct Screen {
+  const char* name;
+  int width, height;
+  const char* pointer;
+  bool offline;
+};
+
+void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.name; }
+
+class PageApp : public Page, public testing::WithParamInterface<Screen> {};
+
 // On a phone with a finger and on a desktop with a mouse: a tap ends, a second starts
 // a new start-up, kept in the address with the other parameters, a key ends it, a
 // double tap goes full screen until the end; the address brings the figure back. On
 // the desktop also the app: its manifest and icons, a second visit with the server
 // stopped, and the page in one file opened from the file system.
-TEST_F(Page, WorksAsAnAppOnAPhoneAndADesktop) {
-  struct Screen {
-    int width, height;
-    const char* pointer;
-    bool offline;
-  };
+TEST_P(PageApp, WorksAsAnApp) {
+  const Screen& screen = GetParam();
   const std::string single_file =
       (std::filesystem::path(TALVO_WEB_SITE).parent_path() / "talvo.html").string();
   const std::regex kept_address(R"(\?pace=1000000000&time=\d\d:\d\d:\d\d\.\d\d)");
-  for (const Screen& screen :
-       {Screen{390, 844, "touch", false}, Screen{1280, 800, "mouse", true}}) {
-    SCOPED_TRACE(fmt::format("{}x{} {}", screen.width, screen.height, screen.pointer));
-    const TemporaryDirectory out;
-    const auto report =
-        run_session(TALVO_PAGE_APP_SESSION,
-                    {TALVO_WEB_SITE, single_file, fmt::format("{}x{}", screen.width, screen.height),
-                     screen.pointer, out.path().string(), screen.offline ? "offline" : ""},
-                    out);
-    const auto at = [&](const char* name) {
-      return report.count(name) ? report.at(name) : "(not reported)";
-    };
-    const std::string first = at("drawing_address");
-    ASSERT_TRUE(std::regex_match(first, kept_address)) << first;
-    const TimeOfDay start = time_in(first);
-    EXPECT_EQ(how_unlike_figure(out.path() / "drawing.png", start, screen.width, screen.height),
-              "");
-    for (const char* name :
-         {"drawing_drawing", "tap_ended", "kept_link", "tap_restarted", "key_ended",
-          "double_tap_full_screen", "end_leaves_full_screen", "replayed_drawing"}) {
-      EXPECT_EQ(at(name), "true") << name;
-    }
-    EXPECT_TRUE(at("kept").starts_with("Figure 1 of the start-up at " +
-                                       first.substr(first.size() - 11) +
-                                       ", kept at http://127.0.0.1:"));
-    EXPECT_TRUE(at("kept").ends_with("/index.html" + first)) << at("kept");
-    const std::string restarted = at("restarted_address");
-    EXPECT_TRUE(std::regex_match(restarted, kept_address)) << restarted;
-    EXPECT_NE(restarted, first);
-    EXPECT_EQ(at("replayed_address"), first);
-    EXPECT_EQ(how_unlike_figure(out.path() / "replayed.png", start, screen.width, screen.height),
-              "");
-    if (!screen.offline) continue;
-    EXPECT_EQ(at("manifest_errors"), "0");
-    EXPECT_EQ(at("manifest_display"), "fullscreen");
-    EXPECT_EQ(at("icons"), "3 true");
-    EXPECT_GE(std::stoi(at("worker_ready")), 8);
-    EXPECT_EQ(at("offline_drawing"), "true");
-    EXPECT_EQ(at("offline_address"), first);
-    EXPECT_EQ(how_unlike_figure(out.path() / "offline.png", start, screen.width, screen.height),
-              "");
-    EXPECT_EQ(at("single_drawing"), "true");
-    EXPECT_EQ(at("single_address"), "?time=12:34:56.78");
-    EXPECT_EQ(
-        how_unlike_figure(out.path() / "single.png", {12, 34, 56, 78}, screen.width, screen.height),
-        "");
+  const TemporaryDirectory out;
+  const auto report =
+      run_session(TALVO_PAGE_APP_SESSION,
+                  {TALVO_WEB_SITE, single_file, fmt::format("{}x{}", screen.width, screen.height),
+                   screen.pointer, out.path().string(), screen.offline ? "offline" : ""},
+                  out);
+  const auto at = [&](const char* name) {
+    return report.count(name) ? report.at(name) : "(not reported)";
+  };
+  const std::string first = at("drawing_address");
+  ASSERT_TRUE(std::regex_match(first, kept_address)) << first;
+  const TimeOfDay start = time_in(first);
+  EXPECT_EQ(how_unlike_figure(out.path() / "drawing.png", start, screen.width, screen.height), "");
+  for (const char* name :
+       {"drawing_drawing", "tap_ended", "kept_link", "tap_restarted", "key_ended",
+        "double_tap_full_screen", "end_leaves_full_screen", "replayed_drawing"}) {
+    EXPECT_EQ(at(name), "true") << name;
   }
+  EXPECT_TRUE(at("kept").starts_with("Figure 1 of the start-up at " +
+                                     first.substr(first.size() - 11) +
+                                     ", kept at http://127.0.0.1:"));
+  EXPECT_TRUE(at("kept").ends_with("/index.html" + first)) << at("kept");
+  const std::string restarted = at("restarted_address");
+  EXPECT_TRUE(std::regex_match(restarted, kept_address)) << restarted;
+  EXPECT_NE(restarted, first);
+  EXPECT_EQ(at("replayed_address"), first);
+  EXPECT_EQ(how_unlike_figure(out.path() / "replayed.png", start, screen.width, screen.height), "");
+  if (!screen.offline) return;
+  EXPECT_EQ(at("manifest_errors"), "0");
+  EXPECT_EQ(at("manifest_display"), "fullscreen");
+  EXPECT_EQ(at("icons"), "3 true");
+  EXPECT_GE(std::stoi(at("worker_ready")), 8);
+  EXPECT_EQ(at("offline_drawing"), "true");
+  EXPECT_EQ(at("offline_address"), first);
+  EXPECT_EQ(how_unlike_figure(out.path() / "offline.png", start, screen.width, screen.height), "");
+  EXPECT_EQ(at("single_drawing"), "true");
+  EXPECT_EQ(at("single_address"), "?time=12:34:56.78");
+  EXPECT_EQ(
+      how_unlike_figure(out.path() / "single.png", {12, 34, 56, 78}, screen.width, screen.height),
+      "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, PageApp,
+                         testing::Values(Screen{"Phone", 390, 844, "touch", false},
+                                         Screen{"Desktop", 1280, 800, "mouse", true}),
+                         [](const testing::TestParamInfo<Screen>& screen) {
+                           return screen.param.name;
+                         });
 
 // Counted in points the page has shown over the page's own time: at most the pace,
 // and not far below it on a loaded machine.
