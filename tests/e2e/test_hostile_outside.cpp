@@ -373,18 +373,6 @@ INSTANTIATE_TEST_SUITE_P(
                     LimitCase{"NoThreadForTheClock", 36'000, "exit 1", out_of_memory, true}),
     [](const testing::TestParamInfo<LimitCase>& param) { return param.param.name; });
 
-// The processor time a process has used so far, all its threads together.
-Milliseconds processor_time(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  const std::string line{std::istreambuf_iterator<char>(stat), {}};
-  std::istringstream fields(line.substr(line.rfind(')') + 2));  // after the name
-  std::string field;
-  for (int skipped = 3; skipped < 14; ++skipped) fields >> field;  // state .. cmajflt
-  long user_ticks = 0, system_ticks = 0;
-  fields >> user_ticks >> system_ticks;
-  return Milliseconds((user_ticks + system_ticks) * 1000 / sysconf(_SC_CLK_TCK));
-}
-
 // Blocked on a silent pipe, nothing new is drawn, so nothing is presented: neither the
 // program nor the server is busy. Presenting the still frame at every refresh was.
 TEST(StillPicture, WhileInputIsAwaitedCostsNextToNothing) {

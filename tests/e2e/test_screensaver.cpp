@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <future>
 #include <stdexcept>
+#include <thread>
 
 #include "expected_figure.hpp"
 #include "filed_run.hpp"
@@ -174,6 +175,23 @@ TEST(Screensaver, FollowsResizesIgnoresKeysAndEndsAtOnceOnSigterm) {
   saver.talvo().send_signal(SIGTERM);
   EXPECT_EQ(describe(saver.talvo().wait_for_exit(1s)), "exit 0");
   EXPECT_EQ(saver.output(), "");
+}
+
+// A screen saver must rest: at its default pace, drawing into a whole large screen
+// costs it and the server together at most 5% of one core.
+TEST(Screensaver, AtItsDefaultPaceCostsNextToNothing) {
+  VirtualScreen screen(1920, 1080);
+  Saver saver(screen, {"--root"});
+  ASSERT_TRUE(eventually([&] { return count_lit(screen.screenshot()) < 1920U * 1080U; }, 20s));
+  const auto used = [&] {
+    return processor_time(saver.talvo().pid()) + processor_time(screen.server_pid());
+  };
+  const Milliseconds before = used();
+  constexpr Milliseconds watched = 4s;
+  std::this_thread::sleep_for(watched);
+  EXPECT_LT(used() - before, watched * 5 / 100);
+  saver.talvo().send_signal(SIGTERM);
+  EXPECT_EQ(describe(saver.talvo().wait_for_exit(5s)), "exit 0");
 }
 
 TEST(Screensaver, EndsQuietlyWhenTheWindowIsDestroyed) {

@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -189,6 +191,17 @@ CommandResult run_command(const std::vector<std::string>& argv,
   const std::optional<int> status = child.wait_for_exit(std::max(left, Milliseconds(0)));
   if (!status) throw std::runtime_error(argv[0] + " did not end in time");
   return {*status, std::move(output)};
+}
+
+Milliseconds processor_time(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string line{std::istreambuf_iterator<char>(stat), {}};
+  std::istringstream fields(line.substr(line.rfind(')') + 2));  // after the name
+  std::string field;
+  for (int skipped = 3; skipped < 14; ++skipped) fields >> field;  // state .. cmajflt
+  long user_ticks = 0, system_ticks = 0;
+  fields >> user_ticks >> system_ticks;
+  return Milliseconds((user_ticks + system_ticks) * 1000 / sysconf(_SC_CLK_TCK));
 }
 
 }  // namespace talvo::testing

@@ -85,6 +85,9 @@ class ChildProcess {
   std::optional<int> status_;
 };
 
+// The processor time a process has used so far, all its threads together.
+Milliseconds processor_time(pid_t pid);
+
 // What a wait status says: "exit N", "signal N", or "running" when there is none.
 std::string describe(std::optional<int> wait_status);
 

@@ -259,9 +259,14 @@ struct Screen::Parts {
     if (!requests_accepted()) return false;
     x11::watch_only_its_shape(x11_display, id);
     if (!can_draw_in_window()) return false;
-    period = refresh_period(window);
+    period = std::max<SteadyClock::duration>(refresh_period(window), saver_refresh_period);
     return requests_accepted();
   }
+
+  // A screen saver should cost next to nothing: each present of a whole screen costs
+  // the program and the server about as much as drawing at a gentle pace, so it
+  // presents ten times a second, as a slowly growing figure needs.
+  static constexpr std::chrono::milliseconds saver_refresh_period{100};
 
   // A display of colour indexes (8 bits a pixel) is refused alike in every mode: SDL
   // makes no surface for a window of its own there, and gives one for a window handed

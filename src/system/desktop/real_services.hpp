@@ -26,7 +26,7 @@ class RealServices : public DisplayServices<Arith, RealServices<Arith>> {
         clock_(timer_.word(), replayed_reading(options, m)),
         screen_kind_(screen_kind_of(options)),
         saver_window_(options.saver_window.value_or(0)) {
-    if (options.pace) platform_.set_pace(*options.pace);
+    if (const auto pace = pace_of(options)) platform_.set_pace(*pace);
   }
   RealServices(const RealServices&) = delete;
   RealServices& operator=(const RealServices&) = delete;
@@ -50,6 +50,13 @@ class RealServices : public DisplayServices<Arith, RealServices<Arith>> {
   }
 
  private:
+  // A screen saver draws gently unless told otherwise: it must rest while it runs.
+  static constexpr std::uint64_t saver_default_pace = 5000;
+  static std::optional<std::uint64_t> pace_of(const ProgramOptions& options) {
+    if (options.pace || !options.saver_window) return options.pace;
+    return saver_default_pace;
+  }
+
   static ScreenKind screen_kind_of(const ProgramOptions& options) {
     if (options.saver_window) return ScreenKind::saver;
     return options.window ? ScreenKind::window : ScreenKind::full_screen;
