@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <future>
 #include <string>
 
@@ -86,6 +87,24 @@ TEST(Window, OpensAtItsSizeAndLetterboxesThePictureWhenResized) {
   EXPECT_EQ(wait_for_figure(session, figure, picture), "");
   EXPECT_EQ(lit_in_window_outside(session.screen().screenshot(), resized, picture), 0U);
 
+  session.screen().ask_to_close("talvo");
+  EXPECT_EQ(session.end(), "exit 0");
+}
+
+// The desktop entry's StartupWMClass line.
+std::string startup_wm_class_line() {
+  std::ifstream entry(TALVO_DESKTOP_ENTRY);
+  for (std::string line; std::getline(entry, line);) {
+    if (line.starts_with("StartupWMClass=")) return line;
+  }
+  return "no StartupWMClass in " TALVO_DESKTOP_ENTRY;
+}
+
+// Docks match a running window to its launcher by the class that the entry names.
+TEST(Window, HasTheClassThatTheDesktopEntryNames) {
+  TalvoSession session({.width = 1600, .height = 1200, .arguments = {"--window"}});
+  ASSERT_TRUE(eventually([&] { return session.screen().shows_window("talvo"); }, 10s));
+  EXPECT_EQ("StartupWMClass=" + session.screen().window_class("talvo"), startup_wm_class_line());
   session.screen().ask_to_close("talvo");
   EXPECT_EQ(session.end(), "exit 0");
 }

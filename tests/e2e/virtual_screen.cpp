@@ -1,6 +1,7 @@
 #include "virtual_screen.hpp"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <poll.h>
@@ -103,6 +104,21 @@ void VirtualScreen::resize(const std::string& title, int width, int height) cons
 
 void VirtualScreen::destroy(const std::string& title) const {
   run_xdotool({"windowclose", find_window(title)});
+}
+
+std::string VirtualScreen::window_class(const std::string& title) const {
+  const Window window = std::stoul(find_window(title));
+  Display* display = XOpenDisplay(server_.display.c_str());
+  if (display == nullptr) throw std::runtime_error("cannot reach the X server");
+  XClassHint hint{};
+  std::string name;
+  if (XGetClassHint(display, window, &hint) != 0) {
+    name = hint.res_class;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+  }
+  XCloseDisplay(display);
+  return name;
 }
 
 // The client message of the window manager's protocol, which xdotool cannot send.

@@ -35,6 +35,10 @@ class VirtualScreen {
   // Ends the server at once, as a crashing one ends.
   void crash() const { server_.process.send_signal(SIGKILL); }
 
+  // The class (WM_CLASS) of the window with that title, by which docks match it to
+  // its launcher; empty when it has none.
+  std::string window_class(const std::string& title) const;
+
   // Where the window with that title lies on the screen, and resizing it as a user
   // drags its corner.
   Rect window_place(const std::string& title) const;
