@@ -50,8 +50,7 @@ void FakeClock::write_setting(const std::string& setting) const {
 }
 
 std::vector<std::string> FakeClock::environment() const {
-  return {"LD_PRELOAD=" TALVO_LIBFAKETIME, "FAKETIME_TIMESTAMP_FILE=" + file_.string(),
-          "FAKETIME_CACHE_DURATION=1"};
+  return {"FAKETIME_TIMESTAMP_FILE=" + file_.string(), "FAKETIME_CACHE_DURATION=1"};
 }
 
 Terminal::Terminal()
@@ -115,10 +114,9 @@ std::vector<std::string> TalvoSession::talvo_command(const SessionOptions& optio
 }
 
 std::vector<std::string> TalvoSession::talvo_environment(const SessionOptions& options) const {
-  std::vector<std::string> environment = talvo_base_environment(directory_.path());
+  std::vector<std::string> environment =
+      talvo_base_environment(directory_.path(), clock_.environment());
   environment.push_back(screen_.display_variable());
-  const std::vector<std::string> faked = clock_.environment();
-  environment.insert(environment.end(), faked.begin(), faked.end());
   if (desktop_) {
     const std::vector<std::string>& client = desktop_->client_environment();
     environment.insert(environment.end(), client.begin(), client.end());

@@ -96,10 +96,9 @@ class Saver {
   }
   std::vector<std::string> full_environment(const VirtualScreen& screen,
                                             std::vector<std::string> added) const {
-    std::vector<std::string> environment = talvo_base_environment(directory_.path());
+    std::vector<std::string> environment =
+        talvo_base_environment(directory_.path(), clock_.environment());
     environment.push_back(screen.display_variable());
-    const std::vector<std::string> faked = clock_.environment();
-    environment.insert(environment.end(), faked.begin(), faked.end());
     environment.insert(environment.end(), added.begin(), added.end());
     return environment;
   }
