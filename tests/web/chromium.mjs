@@ -82,12 +82,21 @@ export class Browser {
 }
 
 // The browser's page at that size, touch emulated if asked; `call` sends it commands.
+// The page keeps the blank minutes after midnight by the browser's time of day. A
+// zone where it is now between noon and one o'clock keeps a session far from them,
+// whenever it runs (Etc/GMT-N is N hours ahead of UTC).
+function zoneAtNoon() {
+  const hoursAhead = 12 - new Date().getUTCHours();
+  return `Etc/GMT${hoursAhead >= 0 ? '-' : '+'}${Math.abs(hoursAhead)}`;
+}
+
 export async function attachPage(browser, width, height, touch = false) {
   const {targetInfos} = await browser.send('Target.getTargets');
   const page = targetInfos.find((target) => target.type === 'page');
   const {sessionId} = await browser.send('Target.attachToTarget', {targetId: page.targetId, flatten: true});
   const call = (method, params) => browser.send(method, params, sessionId);
   await call('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor: 1, mobile: touch});
+  await call('Emulation.setTimezoneOverride', {timezoneId: zoneAtNoon()});
   if (touch) await call('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 1});
   await call('Page.enable');
   return call;
