@@ -152,7 +152,8 @@ std::vector<std::uint32_t> draw_small_icon(const Ring& ring, int side) {
       }
       const int covered = filled + edged;
       const auto mix = [&](std::uint8_t a, std::uint8_t b) -> std::uint8_t {
-        return covered == 0 ? 0 : static_cast<std::uint8_t>((a * filled + b * edged) / covered);
+        return covered == 0 ? std::uint8_t{0}
+                            : static_cast<std::uint8_t>((a * filled + b * edged) / covered);
       };
       const Rgb colour{mix(fill.red, rim.red), mix(fill.green, rim.green),
                        mix(fill.blue, rim.blue)};
