@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string_view>
 
 namespace talvo::x11 {
@@ -14,8 +15,13 @@ namespace {
 
 // Xlib's handlers get no context of the program's, so what they note lives here.
 std::atomic<bool> window_destroyed{false};
-std::atomic<int> refused_error_code{Success};
-std::atomic<int> refused_request_code{0};
+// The first refusal not yet taken, its error code and request code in one word so
+// that a reader never pairs one refusal's code with another's; none is 0 (Success).
+std::atomic<std::uint32_t> refusal{0};
+
+constexpr std::uint32_t refusal_word(unsigned char error_code, unsigned char request_code) {
+  return std::uint32_t{request_code} << 8 | error_code;
+}
 
 std::atomic<void (*)() noexcept> last_words{nullptr};
 
@@ -29,9 +35,10 @@ bool names_a_gone_window(const XErrorEvent& error) {
 int note_refusal(Display*, XErrorEvent* error) {
   if (names_a_gone_window(*error)) {
     window_destroyed.store(true, std::memory_order_relaxed);
-  } else if (refused_error_code.load(std::memory_order_relaxed) == Success) {
-    refused_request_code.store(error->request_code, std::memory_order_relaxed);
-    refused_error_code.store(error->error_code, std::memory_order_relaxed);
+  } else {
+    std::uint32_t none = 0;
+    refusal.compare_exchange_strong(none, refusal_word(error->error_code, error->request_code),
+                                    std::memory_order_relaxed);
   }
   return 0;
 }
@@ -56,10 +63,10 @@ void before_lost_connection_ends(void (*put_back)() noexcept) { last_words.store
 bool window_gone() { return window_destroyed.load(std::memory_order_relaxed); }
 
 std::string take_refusal() {
-  const int error_code = refused_error_code.exchange(Success, std::memory_order_relaxed);
-  if (error_code == Success) return {};
-  return fmt::format("the X server refused a request (error {}, request {})", error_code,
-                     refused_request_code.load(std::memory_order_relaxed));
+  const std::uint32_t taken = refusal.exchange(0, std::memory_order_relaxed);
+  if (taken == 0) return {};
+  return fmt::format("the X server refused a request (error {}, request {})", taken & 0xFFU,
+                     taken >> 8);
 }
 
 void sync(void* display) { XSync(static_cast<Display*>(display), False); }
