@@ -261,5 +261,9 @@ int main(int argc, char** argv) {
   using namespace talvo::bench;
   const std::uint64_t started_ns = talvo::monotonic_ns();
   const Options options = parse_options(argc, argv);
-  talvo::with_arith(options.arith, [&](auto& m) { bench(options, m, started_ns); });
+  try {
+    talvo::with_arith(options.arith, [&](auto& m) { bench(options, m, started_ns); });
+  } catch (const talvo::ProgramEnd& end) {  // a signal, or the window closed
+    return end.status;
+  }
 }

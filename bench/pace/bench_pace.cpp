@@ -133,8 +133,12 @@ int main(int argc, char** argv) {
   using namespace talvo::bench;
   const Options options = parse_options(argc, argv);
   talvo::SignalWatch signals;
-  talvo::with_arith(options.arith, [&](auto& m) {
-    fmt::print("backend {}\n", std::remove_reference_t<decltype(m)>::name);
-    for (const std::uint64_t rate : options.rates) measure(options, rate, signals, m);
-  });
+  try {
+    talvo::with_arith(options.arith, [&](auto& m) {
+      fmt::print("backend {}\n", std::remove_reference_t<decltype(m)>::name);
+      for (const std::uint64_t rate : options.rates) measure(options, rate, signals, m);
+    });
+  } catch (const talvo::ProgramEnd& end) {  // a signal, or the window closed
+    return end.status;
+  }
 }

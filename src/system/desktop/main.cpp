@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
     const Terminals terminals = keys_from(Terminals::of_this_process(), command_line.options);
     const No87Request no87 = no87_request(std::getenv("NO87"));
     write_standard_output(no87.notice);
-    // Never returns: the services end the program, normally or with an error report.
+    // Never returns: the services end the program, normally or with an error report,
+    // by throwing ProgramEnd.
     const ArithKind arith = command_line.options.arith.value_or(choose_arith(no87.software));
     with_arith(arith, [&](auto& m) {
       RealServices services(m, command_line.options, signals, terminals);
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
       RandomState random;
       run_program(state, random, m, services);
     });
+  } catch (const ProgramEnd& end) {
+    return end.status;
   } catch (const std::bad_alloc&) {
     write_standard_output(out_of_memory);
   } catch (const std::system_error& failure) {

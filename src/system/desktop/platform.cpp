@@ -66,7 +66,7 @@ void Platform::end() {
   screen_.reset();  // the window system goes with it
   signals_.restore();
   std::fflush(stdout);
-  std::exit(exit_status_);
+  throw ProgramEnd{exit_status_};
 }
 
 void Platform::report_error(std::int16_t number, ErrorPlace where) {

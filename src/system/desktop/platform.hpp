@@ -21,6 +21,12 @@
 
 namespace talvo {
 
+// Thrown once the program has ended and put everything back, for main to return
+// `status` after the services, the clock's timer among them, are gone.
+struct ProgramEnd {
+  int status;
+};
+
 class Platform {
  public:
   // Shows `frame` through `palette` once the screen is open; both must outlive it.
@@ -58,8 +64,8 @@ class Platform {
   Keyboard& keyboard() { return keyboard_; }
   const std::optional<Screen>& screen() const { return screen_; }
 
-  // Closes the window, puts back what start-up changed and exits: status 0, or 1
-  // once an error has been reported. Never returns.
+  // Closes the window, puts back what start-up changed and throws ProgramEnd: status
+  // 0, or 1 once an error has been reported. Never returns.
   [[noreturn]] void end();
 
   // Writes the report, and the prompt and its wait for a key when both standard
