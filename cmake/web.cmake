@@ -1,15 +1,4 @@
-# The web build with Debian's emscripten. Its standard library may not have
-# std::bit_cast yet; then the compiler's builtin stands in for it.
-include(CheckCXXSourceCompiles)
-set(CMAKE_REQUIRED_FLAGS -std=c++20)
-check_cxx_source_compiles([=[
-#include <bit>
-int main() { return std::bit_cast<int>(1.0F) != 0; }
-]=] TALVO_HAVE_BIT_CAST)
-unset(CMAKE_REQUIRED_FLAGS)
-if(NOT TALVO_HAVE_BIT_CAST)
-  add_compile_options(-include ${CMAKE_CURRENT_LIST_DIR}/web/bit_cast.hpp)
-endif()
+# The web build with Debian's emscripten.
 
 # The point loop joins truth values with & on purpose, so that it does not branch;
 # its GCC optimize attribute tunes the native builds and means nothing to clang.

@@ -6,6 +6,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "figure/bit_cast.hpp"
+
 namespace talvo::soft {
 namespace {
 
@@ -103,7 +105,7 @@ Extended div_unusual(Extended a, Extended b) {
 
 template <class Format>
 Extended widen_unusual(typename Format::Value a) {
-  const auto bits = std::bit_cast<typename Format::Bits>(a);
+  const auto bits = talvo::bit_cast<typename Format::Bits>(a);
   const auto sign = static_cast<std::uint32_t>(bits >> Format::sign_shift) & negative;
   const std::uint64_t sig = std::uint64_t{bits & Format::fraction_mask} << (64 - Format::precision);
   if (((bits >> Format::fraction_bits) & Format::max_field) == 0) {

@@ -5,13 +5,13 @@
 // again, which costs more than the operation. Zeros, denormals, infinities and NaNs
 // take the out-of-line paths of soft_extended.cpp.
 
-#include <bit>
 #include <cstdint>
 
 #include "figure/arith/arith_model.hpp"
 #include "figure/arith/soft_format.hpp"
 #include "figure/arith/soft_ops.hpp"
 #include "figure/arith/soft_round.hpp"
+#include "figure/bit_cast.hpp"
 #include "figure/real.hpp"
 
 namespace talvo::soft {
@@ -32,7 +32,7 @@ typename Format::Value narrow_unusual(Extended a, FaultFlags& faults);
 template <class Format>
 [[gnu::always_inline]] constexpr Extended widen(typename Format::Value a) {
   using Bits = typename Format::Bits;
-  const auto bits = std::bit_cast<Bits>(a);
+  const auto bits = talvo::bit_cast<Bits>(a);
   const auto field = static_cast<std::int32_t>((bits >> Format::fraction_bits) & Format::max_field);
   if (field == 0 || field == static_cast<std::int32_t>(Format::max_field)) [[unlikely]] {
     return widen_unusual<Format>(a);

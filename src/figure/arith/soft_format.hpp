@@ -2,11 +2,11 @@
 // The software extended value and the formats its results are rounded to: the
 // 80-bit layout itself, single precision and double precision.
 
-#include <bit>
 #include <cstdint>
 
 #include "figure/arith/arith_model.hpp"
 #include "figure/arith/soft_bits.hpp"
+#include "figure/bit_cast.hpp"
 #include "figure/real.hpp"
 
 namespace talvo::soft {
@@ -102,7 +102,7 @@ struct NarrowFormat {
   static constexpr Value pack(std::uint32_t sign, std::int32_t field, std::uint64_t sig,
                               FaultFlags) {
     const auto fraction = static_cast<Bits>(sig >> (64 - precision)) & fraction_mask;
-    return std::bit_cast<Value>(static_cast<Bits>(
+    return talvo::bit_cast<Value>(static_cast<Bits>(
         (Bits{sign} << sign_shift) | (static_cast<Bits>(field) << fraction_bits) | fraction));
   }
 };
