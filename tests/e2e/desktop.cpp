@@ -52,28 +52,9 @@ bool succeeded(const CommandResult& result) {
   return WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0;
 }
 
-// xdotool's shell form: X=, Y=, WIDTH=, HEIGHT= lines.
-Rect place_of(const std::string& window, const std::vector<std::string>& environment) {
-  const CommandResult found =
-      run_tool({"xdotool", "getwindowgeometry", "--shell", window}, environment);
-  Rect place{};
-  std::istringstream lines(found.output);
-  for (std::string line; std::getline(lines, line);) {
-    const std::size_t equals = line.find('=');
-    if (equals == std::string::npos) continue;
-    const std::string name = line.substr(0, equals);
-    const int value = std::stoi(line.substr(equals + 1));
-    if (name == "X") place.x = value;
-    if (name == "Y") place.y = value;
-    if (name == "WIDTH") place.width = value;
-    if (name == "HEIGHT") place.height = value;
-  }
-  return place;
-}
-
 // The largest mapped window of that class, if one is mapped: Xfce's second panel, a
 // small dock, hides itself whenever a window comes near.
-std::optional<Rect> panel_of_class(const std::string& window_class,
+std::optional<Rect> panel_of_class(const std::string& window_class, const VirtualScreen& screen,
                                    const std::vector<std::string>& environment) {
   const CommandResult found =
       run_tool({"xdotool", "search", "--onlyvisible", "--class", window_class}, environment);
@@ -81,7 +62,7 @@ std::optional<Rect> panel_of_class(const std::string& window_class,
   std::optional<Rect> largest;
   std::istringstream windows(found.output);
   for (std::string window; std::getline(windows, window);) {
-    const Rect place = place_of(window, environment);
+    const Rect place = screen.place_of_window(window);
     if (!largest || place.width * place.height > largest->width * largest->height) {
       largest = place;
     }
@@ -148,8 +129,9 @@ Desktop::Desktop(WindowManager manager, const VirtualScreen& screen,
     }
   }
   std::optional<Rect> panel;
-  if (!eventually([&] { return (panel = panel_of_class(session.panel_class, environment_)); },
-                  20s)) {
+  if (!eventually(
+          [&] { return (panel = panel_of_class(session.panel_class, screen, environment_)); },
+          20s)) {
     throw std::runtime_error(name_of(manager) + "'s panel did not show");
   }
   panel_ = *panel;

@@ -79,10 +79,14 @@ void VirtualScreen::run_xdotool(const std::vector<std::string>& arguments) const
 
 void VirtualScreen::press(const std::string& keys) const { run_xdotool({"key", keys}); }
 
-// xdotool's shell form: X=, Y=, WIDTH=, HEIGHT= and SCREEN= lines.
 Rect VirtualScreen::window_place(const std::string& title) const {
-  const CommandResult found = run_command(
-      {"xdotool", "getwindowgeometry", "--shell", find_window(title)}, tool_environment_, 10s);
+  return place_of_window(find_window(title));
+}
+
+// xdotool's shell form: X=, Y=, WIDTH=, HEIGHT= and SCREEN= lines.
+Rect VirtualScreen::place_of_window(const std::string& id) const {
+  const CommandResult found =
+      run_command({"xdotool", "getwindowgeometry", "--shell", id}, tool_environment_, 10s);
   Rect place{};
   std::istringstream lines(found.output);
   for (std::string line; std::getline(lines, line);) {

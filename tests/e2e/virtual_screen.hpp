@@ -42,6 +42,8 @@ class VirtualScreen {
   // Where the window with that title lies on the screen, and resizing it as a user
   // drags its corner.
   Rect window_place(const std::string& title) const;
+  // The same for a window as xdotool names it by its id.
+  Rect place_of_window(const std::string& id) const;
   void resize(const std::string& title, int width, int height) const;
 
   // What a window manager's close button does: asks the window to close itself.
