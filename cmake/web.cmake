@@ -1,8 +1,7 @@
 # The web build with Debian's emscripten.
 
-# The point loop joins truth values with & on purpose, so that it does not branch;
-# its GCC optimize attribute tunes the native builds and means nothing to clang.
-add_compile_options(-Wno-bitwise-instead-of-logical -Wno-unknown-attributes)
+# The point loop joins truth values with & on purpose, so that it does not branch.
+add_compile_options(-Wno-bitwise-instead-of-logical)
 
 # The sysroot has no fmt or CLI11.
 include(${CMAKE_CURRENT_LIST_DIR}/header_only_libraries.cmake)
