@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,6 +71,24 @@ void Terminal::type(const std::string& bytes) const {
   if (write(near_end_.get(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
     throw std::system_error(errno, std::generic_category(), "typing at the terminal");
   }
+}
+
+// The bytes reach the program's side a moment after they are typed; thrown away or
+// read, they leave it. Thrown away, the terminal is still the prompt's, which reads
+// without echo, so a second key typed just as the first is read does not show.
+void Terminal::type_at_prompt(const std::string& bytes) const {
+  type(bytes);
+  eventually([this] { return typed_unread() != 0; }, 1s);
+  eventually([this] { return typed_unread() == 0; }, 10s);
+  if (!same_settings(settings(), first_settings_)) type(bytes);
+}
+
+std::size_t Terminal::typed_unread() const {
+  int unread = 0;
+  if (ioctl(far_end_.get(), FIONREAD, &unread) != 0) {
+    throw std::system_error(errno, std::generic_category(), "FIONREAD");
+  }
+  return static_cast<std::size_t>(unread);
 }
 
 std::string Terminal::take_output() const {

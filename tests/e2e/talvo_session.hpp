@@ -52,8 +52,13 @@ class Terminal {
   std::string take_output() const;
   // Bytes as if typed at the terminal.
   void type(const std::string& bytes) const;
+  // Bytes typed as a key for the error prompt, which throws away what is typed in a
+  // pause before it reads a key: typed again when the first went into that pause.
+  void type_at_prompt(const std::string& bytes) const;
 
  private:
+  std::size_t typed_unread() const;
+
   UniqueFd near_end_, far_end_;
   termios first_settings_;
 };

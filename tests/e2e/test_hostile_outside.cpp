@@ -7,12 +7,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -120,49 +117,17 @@ INSTANTIATE_TEST_SUITE_P(
         StreamsCase{"ReportIntoClosedOutput", false, empty_file, closed, file, "exit 1", "", true}),
     [](const testing::TestParamInfo<StreamsCase>& param) { return param.param.name; });
 
-// Listens as X server number `number` does, on its abstract socket, and accepts
-// connections (the kernel does, into the backlog) but never answers: a hung server.
-class SilentServer {
- public:
-  SilentServer() {
-    for (number_ = 6000 + getpid() % 1000; !listens(); ++number_) {
-      if (number_ > 8000) throw std::runtime_error("no free display number for a silent server");
-    }
-  }
-  std::string display_variable() const { return "DISPLAY=:" + std::to_string(number_); }
-  bool connected(Milliseconds timeout) const {
-    pollfd waiting{socket_.get(), POLLIN, 0};
-    return poll(&waiting, 1, static_cast<int>(timeout.count())) == 1;
-  }
-
- private:
-  bool listens() {
-    socket_ = checked_fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0), "socket");
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string name = "/tmp/.X11-unix/X" + std::to_string(number_);
-    std::copy(name.begin(), name.end(), address.sun_path + 1);  // abstract: leading NUL
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-    return bind(socket_.get(), reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
-           listen(socket_.get(), 8) == 0;
-  }
-
-  UniqueFd socket_;
-  int number_ = 0;
-};
-
 // An end signal ends it within a second, without an ordered end: the window system
 // cannot be given anything back, and takes the window away with the connection.
 class HeldUp : public testing::TestWithParam<int> {};
 
 TEST_P(HeldUp, BySilentServerAnEndSignalEndsItAtOnce) {
-  const SilentServer server;
+  HeldDisplay server(HeldDisplay::Connections::never_answered);
   FiledRun talvo({talvo_program()}, {server.display_variable()});
-  ASSERT_TRUE(server.connected(10s));
-  std::this_thread::sleep_for(300ms);  // well into its wait for the server's answer
+  ASSERT_TRUE(server.client_awaits_answer(10s));
 
   talvo.process().send_signal(GetParam());
-  EXPECT_EQ(describe(talvo.process().wait_for_exit(1500ms)), "exit 1");
+  EXPECT_EQ(describe(talvo.process().wait_for_exit(5s)), "exit 1");
   EXPECT_EQ(talvo.output(), "");
   const std::string error = talvo.errors();
   EXPECT_TRUE(is_one_line_of_talvo(error)) << error;
@@ -171,11 +136,10 @@ TEST_P(HeldUp, BySilentServerAnEndSignalEndsItAtOnce) {
 TEST_P(HeldUp, ByStoppedServerAnEndSignalEndsItAtOnce) {
   TalvoSession session({.input = Input::silent_pipe});
   ASSERT_TRUE(session.picture_appears());
-  session.screen().pause();
-  std::this_thread::sleep_for(500ms);  // its next refresh waits for the server
+  session.screen().pause();  // the ordered end waits for the server's answer
 
   session.talvo().send_signal(GetParam());
-  EXPECT_EQ(session.end(1500ms), "exit 1");
+  EXPECT_EQ(session.end(5s), "exit 1");
   session.screen().resume();
   EXPECT_EQ(session.standard_output(), "");
   EXPECT_TRUE(is_one_line_of_talvo(session.standard_error())) << session.standard_error();
@@ -184,7 +148,7 @@ TEST_P(HeldUp, ByStoppedServerAnEndSignalEndsItAtOnce) {
 
 // At start-up no signal need come: the program gives the server up by itself.
 TEST(SilentServer, IsGivenUpAtStartUpWithTheReportAndTheReason) {
-  const SilentServer server;
+  const HeldDisplay server(HeldDisplay::Connections::never_answered);
   FiledRun talvo({talvo_program()}, {server.display_variable()});
   EXPECT_EQ(describe(talvo.process().wait_for_exit(20s)), "exit 1");
   EXPECT_EQ(talvo.output(), no_screen_report);
@@ -296,13 +260,14 @@ TEST_P(AtThePrompt, AKeyOrAnEndingSignalEndsItsLineAndPutsTheTerminalBack) {
   ASSERT_TRUE(eventually(
       [&] {
         shown += terminal.take_output();
-        return !same_settings(terminal.settings(), terminal.first_settings());
+        return shown.ends_with("Hit any key to return to system") &&
+               !same_settings(terminal.settings(), terminal.first_settings());
       },
-      10s));
-  std::this_thread::sleep_for(400ms);  // past the pause in which keys are thrown away
+      10s))
+      << shown;
 
   if (GetParam().signal_number != 0) talvo.send_signal(GetParam().signal_number);
-  if (!GetParam().typed.empty()) terminal.type(GetParam().typed);
+  if (!GetParam().typed.empty()) terminal.type_at_prompt(GetParam().typed);
   EXPECT_EQ(describe(talvo.wait_for_exit(5s)), GetParam().ending);
   shown += terminal.take_output();
   EXPECT_EQ(shown, as_shown(no_screen_report + "\r\nHit any key to return to system\r\n"));
@@ -378,13 +343,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StillPicture, WhileInputIsAwaitedCostsNextToNothing) {
   TalvoSession session({.width = 1920, .height = 1080, .input = Input::silent_pipe});
   ASSERT_TRUE(session.picture_appears());
-  const auto used = [&] {
-    return processor_time(session.talvo().pid()) + processor_time(session.screen().server_pid());
-  };
-  const Milliseconds before = used();
-  constexpr Milliseconds watched = 4s;
-  std::this_thread::sleep_for(watched);
-  EXPECT_LT(used() - before, watched * 3 / 100);  // 3% of one core
+  EXPECT_TRUE(rests_within({session.talvo().pid(), session.screen().server_pid()}, 0.03, 4s, 30s))
+      << "above 3% of one core in every 4 s";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "filed_run.hpp"
 #include "talvo_session.hpp"
@@ -21,14 +22,18 @@ TEST(ProgramEnd, EmptyStandardInputEndsItAtTheFirstPoll) {
   EXPECT_FALSE(session.screen().shows_window("talvo"));
 }
 
-class WithoutDisplay : public testing::TestWithParam<const char*> {};
+// The display unset, or one that refuses the connection.
+class WithoutDisplay : public testing::TestWithParam<bool> {};
 
 // Standard input is a terminal but standard output a file, so there is no prompt to
 // wait on: the report, the reason on standard error, status 1.
 TEST_P(WithoutDisplay, ReportsIllegalFunctionCallAndEndsWithStatus1) {
   const Terminal terminal;
   std::vector<std::string> environment;
-  if (*GetParam() != '\0') environment.emplace_back(GetParam());
+  std::optional<HeldDisplay> refusing;
+  if (GetParam()) {
+    environment.push_back(refusing.emplace(HeldDisplay::Connections::refused).display_variable());
+  }
   FiledRun talvo({talvo_program()}, environment, terminal.far_end());
 
   EXPECT_EQ(describe(talvo.process().wait_for_exit(15s)), "exit 1");
@@ -39,9 +44,9 @@ TEST_P(WithoutDisplay, ReportsIllegalFunctionCallAndEndsWithStatus1) {
       << "not one line: " << error;
 }
 
-INSTANTIATE_TEST_SUITE_P(Displays, WithoutDisplay, testing::Values("", "DISPLAY=:65123"),
-                         [](const testing::TestParamInfo<const char*>& param) {
-                           return *param.param == '\0' ? "Unset" : "Unreachable";
+INSTANTIATE_TEST_SUITE_P(Displays, WithoutDisplay, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& param) {
+                           return param.param ? "Unreachable" : "Unset";
                          });
 
 struct SignalCase {

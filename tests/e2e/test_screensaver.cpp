@@ -182,13 +182,8 @@ TEST(Screensaver, AtItsDefaultPaceCostsNextToNothing) {
   VirtualScreen screen(1920, 1080);
   Saver saver(screen, {"--root"});
   ASSERT_TRUE(eventually([&] { return count_lit(screen.screenshot()) < 1920U * 1080U; }, 20s));
-  const auto used = [&] {
-    return processor_time(saver.talvo().pid()) + processor_time(screen.server_pid());
-  };
-  const Milliseconds before = used();
-  constexpr Milliseconds watched = 4s;
-  std::this_thread::sleep_for(watched);
-  EXPECT_LT(used() - before, watched * 5 / 100);
+  EXPECT_TRUE(rests_within({saver.talvo().pid(), screen.server_pid()}, 0.05, 4s, 30s))
+      << "above 5% of one core in every 4 s";
   saver.talvo().send_signal(SIGTERM);
   EXPECT_EQ(describe(saver.talvo().wait_for_exit(5s)), "exit 0");
 }

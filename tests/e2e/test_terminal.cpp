@@ -106,8 +106,7 @@ TEST(TerminalJobs, CtrlZAtThePromptGivesTheTerminalBackTillFg) {
   EXPECT_TRUE(eventually(
       [&] { return !same_settings(terminal.settings(), terminal.first_settings()); }, 10s))
       << "fg did not give the prompt its keys back";
-  std::this_thread::sleep_for(400ms);  // past the pause in which keys are thrown away
-  terminal.type("a");
+  terminal.type_at_prompt("a");
   EXPECT_NE(output_until(terminal, "status").find("status 1"), std::string::npos);
   EXPECT_EQ(describe(shell.wait_for_exit(10s)), "exit 0");
   EXPECT_TRUE(same_settings(terminal.settings(), terminal.first_settings()));

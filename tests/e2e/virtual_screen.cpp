@@ -5,9 +5,13 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -148,6 +152,46 @@ Picture VirtualScreen::screenshot() const {
     throw std::runtime_error("import could not take a screenshot");
   }
   return Picture::from_ppm(shot.output);
+}
+
+void VirtualScreen::pause() const {
+  server_.process.send_signal(SIGSTOP);
+  const std::string stat_file = "/proc/" + std::to_string(server_pid()) + "/stat";
+  const bool stopped = eventually(
+      [&] {
+        std::ifstream stat(stat_file);
+        std::string pid, name, state;
+        stat >> pid >> name >> state;  // Xvfb's name holds no space
+        return state == "T";
+      },
+      10s);
+  if (!stopped) throw std::runtime_error("the X server did not stop");
+}
+
+HeldDisplay::HeldDisplay(Connections connections) {
+  for (number_ = 6000 + getpid() % 1000; !holds(connections); ++number_) {
+    if (number_ > 8000) throw std::runtime_error("no free display number to hold");
+  }
+}
+
+// Bound but not listening, the socket refuses connections.
+bool HeldDisplay::holds(Connections connections) {
+  socket_ = checked_fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0), "socket");
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string name = "/tmp/.X11-unix/X" + std::to_string(number_);
+  std::copy(name.begin(), name.end(), address.sun_path + 1);  // abstract: leading NUL
+  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  return bind(socket_.get(), reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
+         (connections == Connections::refused || listen(socket_.get(), 8) == 0);
+}
+
+bool HeldDisplay::client_awaits_answer(Milliseconds timeout) {
+  pollfd connecting{socket_.get(), POLLIN, 0};
+  if (poll(&connecting, 1, static_cast<int>(timeout.count())) != 1) return false;
+  client_ = checked_fd(accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC), "accept");
+  pollfd request{client_.get(), POLLIN, 0};
+  return poll(&request, 1, static_cast<int>(timeout.count())) == 1;
 }
 
 }  // namespace e2e

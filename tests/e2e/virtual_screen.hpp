@@ -28,8 +28,9 @@ class VirtualScreen {
   void press(const std::string& keys) const;
   Picture screenshot() const;
 
-  // Stops the server as a hung one is stopped, and lets it go on again.
-  void pause() const { server_.process.send_signal(SIGSTOP); }
+  // Stops the server as a hung one is stopped, returning once it has stopped, and
+  // lets it go on again.
+  void pause() const;
   void resume() const { server_.process.send_signal(SIGCONT); }
   pid_t server_pid() const { return server_.process.pid(); }
   // Ends the server at once, as a crashing one ends.
@@ -63,6 +64,26 @@ class VirtualScreen {
 
   Server server_;
   std::vector<std::string> tool_environment_;
+};
+
+// An X display number held by the test, as server number N's abstract socket, with no
+// server behind it: a client's connection is refused, or, as a hung server does,
+// taken and never answered.
+class HeldDisplay {
+ public:
+  enum class Connections { refused, never_answered };
+
+  explicit HeldDisplay(Connections connections);
+  std::string display_variable() const { return "DISPLAY=:" + std::to_string(number_); }
+  // Whether, within `timeout`, a client connected and sent its opening request, which
+  // it now waits on for ever (never_answered only).
+  bool client_awaits_answer(Milliseconds timeout);
+
+ private:
+  bool holds(Connections connections);
+
+  UniqueFd socket_, client_;
+  int number_ = 0;
 };
 
 }  // namespace e2e

@@ -204,4 +204,21 @@ Milliseconds processor_time(pid_t pid) {
   return Milliseconds((user_ticks + system_ticks) * 1000 / sysconf(_SC_CLK_TCK));
 }
 
+bool rests_within(const std::vector<pid_t>& processes, double fraction, Milliseconds window,
+                  Milliseconds timeout) {
+  const auto used = [&] {
+    Milliseconds total{0};
+    for (const pid_t process : processes) total += processor_time(process);
+    return total;
+  };
+  return eventually(
+      [&] {
+        const Milliseconds before = used();
+        std::this_thread::sleep_for(window);
+        return static_cast<double>((used() - before).count()) <
+               fraction * static_cast<double>(window.count());
+      },
+      timeout);
+}
+
 }  // namespace talvo::testing

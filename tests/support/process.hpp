@@ -88,6 +88,13 @@ class ChildProcess {
 // The processor time a process has used so far, all its threads together.
 Milliseconds processor_time(pid_t pid);
 
+// Whether, within `timeout`, a stretch of `window` passes in which the processes
+// together use less than `fraction` of one core. One stretch may cost more on a
+// loaded machine (the kernel charges whole ticks) or just after a start; a process
+// that keeps busy costs as much in every one.
+bool rests_within(const std::vector<pid_t>& processes, double fraction, Milliseconds window,
+                  Milliseconds timeout);
+
 // What a wait status says: "exit N", "signal N", or "running" when there is none.
 std::string describe(std::optional<int> wait_status);
 
