@@ -228,7 +228,7 @@ struct Screen::Parts {
     if (kind == ScreenKind::saver) return open_saver_window(driver);
     window = kind == ScreenKind::full_screen
                  ? full_screen_window(desktop, asks_for_full_screen(driver))
-                 : desktop_window(desktop, driver == "x11" && x11::window_manager_runs());
+                 : desktop_window(desktop, framing_of(driver));
     if (window == nullptr) return fail("cannot open a window");
     give_icon(window);
     SDL_AddEventWatch(note_exposure, this);
@@ -324,9 +324,20 @@ struct Screen::Parts {
   }
 
   // The default size where the desktop has room for it, else the largest 4:3 that fits.
-  // `framed`: a window manager will put a frame around it.
-  static SDL_Window* desktop_window(const SDL_DisplayMode& desktop, bool framed) {
-    const SDL_Rect usable = usable_area(desktop);
+  // Who puts a frame around a desktop window: nobody (X11 alone), a window manager
+  // that says how wide it is, or the program's own toolkit under Wayland, where the
+  // compositor tells neither the frame nor its panels.
+  enum class Framing { none, by_manager, unmeasured };
+
+  static Framing framing_of(std::string_view driver) {
+    if (driver == "wayland") return Framing::unmeasured;
+    return driver == "x11" && x11::window_manager_runs() ? Framing::by_manager : Framing::none;
+  }
+
+  static SDL_Window* desktop_window(const SDL_DisplayMode& desktop, Framing framing) {
+    SDL_Rect usable = usable_area(desktop);
+    // A tenth of the desktop each way is left for the unknown frame and panels.
+    if (framing == Framing::unmeasured) usable = {0, 0, usable.w * 9 / 10, usable.h * 9 / 10};
     const ScreenRect size = picture_rect(std::min(usable.w, default_window_width),
                                          std::min(usable.h, default_window_height));
     SDL_Window* made =
@@ -334,7 +345,7 @@ struct Screen::Parts {
                          size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (made == nullptr) return nullptr;
     SDL_SetWindowMinimumSize(made, smallest_window_width, smallest_window_height);
-    if (framed) fit_with_its_frame(made, usable);
+    if (framing == Framing::by_manager) fit_with_its_frame(made, usable);
     return made;
   }
 
