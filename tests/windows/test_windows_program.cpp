@@ -59,13 +59,20 @@ TEST_F(WindowsProgram, StandardInputFromAFileEndsTheProgramAtItsEnd) {
   EXPECT_EQ(talvo.exit_status(), 0) << talvo.standard_error();
 }
 
-// No display, no window: error 5 at the screen mode call, the report byte for byte.
+// No display, no window: error 5 at the screen mode call, the report byte for byte,
+// after NO87's value as start-up shows it; a bad option is refused with 2.
 TEST_F(WindowsProgram, WithoutAScreenReportsError5) {
-  WineRun talvo(prefix_, nullptr, windows_program("talvo.exe").string(), {});
+  WineRun talvo(prefix_, nullptr, windows_program("talvo.exe").string(), {}, {},
+                {"NO87=  in software"});
   EXPECT_EQ(talvo.exit_status(), 1);
   EXPECT_EQ(talvo.standard_output(),
-            "\r\nIllegal function call in module TALVO    at address 0001:0010\r\n");
+            "in software\r\n\r\nIllegal function call in module TALVO    at address "
+            "0001:0010\r\n");
   EXPECT_NE(talvo.standard_error().find("talvo: cannot open the screen"), std::string::npos);
+
+  WineRun refused(prefix_, nullptr, windows_program("talvo.exe").string(), {"--no-such"});
+  EXPECT_EQ(refused.exit_status(), 2);
+  EXPECT_NE(refused.standard_error().find("--no-such"), std::string::npos);
 }
 
 // Up, in RGBI colours only: over the white root, most of the screen black.
