@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <map>
 #include <ostream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -165,6 +164,19 @@ void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.name; }
 
 class PageApp : public Page, public testing::WithParamInterface<Screen> {};
 
+// The page's address once it keeps the reading: the test's pace, then the time of
+// day as HH:MM:SS.hh. (No <regex>: GCC 12 warns inside it under the sanitizers.)
+bool is_kept_address(const std::string& address) {
+  const std::string prefix = "?pace=1000000000&time=";
+  const std::string shape = "00:00:00.00";
+  if (!address.starts_with(prefix) || address.size() != prefix.size() + shape.size()) return false;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    const char c = address[prefix.size() + i];
+    if (shape[i] == '0' ? c < '0' || c > '9' : c != shape[i]) return false;
+  }
+  return true;
+}
+
 // On a phone with a finger and on a desktop with a mouse: a tap ends, a second starts
 // a new start-up, kept in the address with the other parameters, a key ends it, a
 // double tap goes full screen until the end; the address brings the figure back. On
@@ -174,7 +186,6 @@ TEST_P(PageApp, WorksAsAnApp) {
   const Screen& screen = GetParam();
   const std::string single_file =
       (std::filesystem::path(TALVO_WEB_SITE).parent_path() / "talvo.html").string();
-  const std::regex kept_address(R"(\?pace=1000000000&time=\d\d:\d\d:\d\d\.\d\d)");
   const TemporaryDirectory out;
   const auto report =
       run_session(TALVO_PAGE_APP_SESSION,
@@ -185,7 +196,7 @@ TEST_P(PageApp, WorksAsAnApp) {
     return report.count(name) ? report.at(name) : "(not reported)";
   };
   const std::string first = at("drawing_address");
-  ASSERT_TRUE(std::regex_match(first, kept_address)) << first;
+  ASSERT_TRUE(is_kept_address(first)) << first;
   const TimeOfDay start = time_in(first);
   EXPECT_EQ(how_unlike_figure(out.path() / "drawing.png", start, screen.width, screen.height), "");
   for (const char* name :
@@ -198,7 +209,7 @@ TEST_P(PageApp, WorksAsAnApp) {
                                      ", kept at http://127.0.0.1:"));
   EXPECT_TRUE(at("kept").ends_with("/index.html" + first)) << at("kept");
   const std::string restarted = at("restarted_address");
-  EXPECT_TRUE(std::regex_match(restarted, kept_address)) << restarted;
+  EXPECT_TRUE(is_kept_address(restarted)) << restarted;
   EXPECT_NE(restarted, first);
   EXPECT_EQ(at("replayed_address"), first);
   EXPECT_EQ(how_unlike_figure(out.path() / "replayed.png", start, screen.width, screen.height), "");
