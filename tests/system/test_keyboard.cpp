@@ -220,6 +220,20 @@ TEST(KeyBuffer, KeepsFifteenInOrderAcrossItsEndAndLosesTheSixteenth) {
   EXPECT_TRUE(buffer.empty());
 }
 
+// Bytes typed at a terminal go by the same table: NUL is Ctrl+2 there, and the
+// dropped codes stay dropped, each poll taking one byte.
+TEST(Keyboard, TakesBytesTypedAtATerminalByTheTable) {
+  const struct {
+    std::uint8_t byte;
+    KeyString expected;
+  } bytes[] = {{'q', chr('q')}, {3, chr(3)},    {27, chr(27)},  {0, ext(3)},
+               {253, dropped},  {224, dropped}, {240, dropped}, {255, chr(255)}};
+  Keyboard keyboard;
+  for (const auto& typed : bytes) keyboard.on_typed(typed.byte);
+  for (const auto& typed : bytes) EXPECT_EQ(keyboard.poll(), typed.expected) << int{typed.byte};
+  EXPECT_FALSE(keyboard.has_waiting());
+}
+
 TEST(Keyboard, DiscardsWhatWaits) {
   Keyboard keyboard;
   for (const KeyEvent& event : (type(letter('a')) + type(fkey(1))).events) keyboard.on_event(event);
