@@ -17,10 +17,16 @@ if [[ -n "${TALVO_WINE_DISPLAY:-}" ]]; then export DISPLAY=$TALVO_WINE_DISPLAY; 
 
 made() { [[ -f "$1/system.reg" ]]; }
 
+# Without a display and without the .NET and browser engines, whose installers would
+# ask to download them: the programs need neither.
 make_prefix() {
   rm -rf "$1"
-  WINEPREFIX=$1 "$wine_dir/wine64" wineboot --init >/dev/null 2>&1
-  WINEPREFIX=$1 "$wine_dir/wineserver64" -w
+  (
+    unset DISPLAY
+    export WINEPREFIX=$1 WINEDLLOVERRIDES="mscoree,mshtml="
+    "$wine_dir/wine64" wineboot --init >/dev/null 2>&1
+    "$wine_dir/wineserver64" -w
+  )
   made "$1" || { echo "wineboot made no prefix in $1" >&2; exit 1; }
 }
 
