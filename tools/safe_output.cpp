@@ -134,21 +134,24 @@ SafeOutput::SafeOutput(const std::string& name) {
     stream_ = stdout;
     return;
   }
-  target_ = resolved_target(name);
   struct stat existing {};
-  if (stat(target_.c_str(), &existing) != 0) {
-    if (errno != ENOENT) fail("");
-    open_temporary_beside(nullptr);
-  } else if (S_ISDIR(existing.st_mode)) {
+  const bool exists = stat(name.c_str(), &existing) == 0;
+  if (!exists && errno != ENOENT) fail("");
+  if (exists && S_ISDIR(existing.st_mode)) {
     errno = EISDIR;
     fail("");
-  } else if (S_ISREG(existing.st_mode)) {
-    if (euidaccess(target_.c_str(), W_OK) != 0) fail("");
-    open_temporary_beside(&existing);
-  } else if (is_device_or_fifo(existing.st_mode)) {
+  }
+  if (exists && is_device_or_fifo(existing.st_mode)) {
+    // Opened by the name given, which also reaches a pipe through /proc/self/fd.
+    target_ = name;
     open_in_place(existing);
-  } else {
+  } else if (exists && !S_ISREG(existing.st_mode)) {
     throw OutputFailure("neither a file, a character device nor a FIFO: not written");
+  } else {
+    // The new file takes the old one's place, the end of any chain of links.
+    target_ = resolved_target(name);
+    if (exists && euidaccess(target_.c_str(), W_OK) != 0) fail("");
+    open_temporary_beside(exists ? &existing : nullptr);
   }
 }
 
@@ -212,8 +215,8 @@ void SafeOutput::open_in_place(const struct stat& existing) {
   const int descriptor = open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) fail("");
   struct stat opened {};
-  const bool same = fstat(descriptor, &opened) == 0 && opened.st_rdev == existing.st_rdev &&
-                    is_device_or_fifo(opened.st_mode);
+  const bool same = fstat(descriptor, &opened) == 0 && opened.st_dev == existing.st_dev &&
+                    opened.st_ino == existing.st_ino;
   if (!same || isatty(descriptor) == 1) {
     close(descriptor);
     throw OutputFailure(same ? "a picture is not written to a terminal"

@@ -184,12 +184,6 @@ RenderOptions parse_options(int argc, char** argv) {
   return options;
 }
 
-}  // namespace
-}  // namespace talvo
-
-namespace talvo {
-namespace {
-
 int fail(const std::string& what, const std::string& reason) {
   write_text(stderr, fmt::format("{}: {}: {}\n", program, what, reason));
   return failed_status;

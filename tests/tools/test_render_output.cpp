@@ -157,6 +157,11 @@ TEST(RenderOutput, WritesALinksTargetAFifosReaderAndStandardOutput) {
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_TRUE(read_file(folder / "picture") == picture);
   EXPECT_FALSE(fs::exists(folder / "-"));
+
+  // A pipe reached through a link of /proc, as /dev/stdout is one.
+  const RenderRun through_proc = render(small_render("/proc/self/fd/1"));
+  EXPECT_EQ(through_proc.status, 0);
+  EXPECT_TRUE(through_proc.messages == picture) << through_proc.messages.substr(0, 200);
 }
 
 TEST(RenderOutput, ReplacesARegularFileWholeKeepingItsModeOwnerAndLinks) {
