@@ -194,4 +194,27 @@ bool HeldDisplay::client_awaits_answer(Milliseconds timeout) {
   return poll(&request, 1, static_cast<int>(timeout.count())) == 1;
 }
 
+// Not managed by any window manager (override-redirect), so it lies exactly there.
+CoveringWindow::CoveringWindow(const VirtualScreen& screen, Rect place)
+    : display_(XOpenDisplay(screen.display_variable().substr(sizeof("DISPLAY=") - 1).c_str())) {
+  auto* display = static_cast<Display*>(display_);
+  if (display == nullptr) throw std::runtime_error("cannot reach the X server");
+  const int number = DefaultScreen(display);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = WhitePixel(display, number);
+  window_ = XCreateWindow(display, RootWindow(display, number), place.x, place.y,
+                          static_cast<unsigned>(place.width), static_cast<unsigned>(place.height),
+                          0, CopyFromParent, InputOutput, CopyFromParent,
+                          CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(display, window_);
+  XSync(display, False);
+}
+
+CoveringWindow::~CoveringWindow() {
+  auto* display = static_cast<Display*>(display_);
+  XDestroyWindow(display, window_);
+  XCloseDisplay(display);  // sends it
+}
+
 }  // namespace e2e

@@ -86,4 +86,18 @@ class HeldDisplay {
   int number_ = 0;
 };
 
+// A white window over `place` of the screen, above every other, for as long as it
+// lives: what it covers of other windows must be drawn again once it goes.
+class CoveringWindow {
+ public:
+  CoveringWindow(const VirtualScreen& screen, Rect place);
+  CoveringWindow(const CoveringWindow&) = delete;
+  CoveringWindow& operator=(const CoveringWindow&) = delete;
+  ~CoveringWindow();
+
+ private:
+  void* display_;  // Xlib's, kept out of this header for its macros
+  unsigned long window_ = 0;
+};
+
 }  // namespace e2e
