@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <future>
+#include <string>
+#include <vector>
 
 #include "display/layout.hpp"
 #include "expected_figure.hpp"
@@ -66,22 +68,29 @@ TEST(OnDesktopWindow, FitsTheUsableAreaWithItsFrame) {
   EXPECT_EQ(session.end(), "exit 0");
 }
 
-// Native Wayland, in a compositor nested in the X server: the picture shows, and a
+// Native Wayland, in a compositor nested in the X server: full screen or in a
+// window, the picture shows (black where the compositor's own background was), and a
 // key typed into the compositor ends the program.
 TEST(Wayland, DrawsTakesAKeyAndEnds) {
-  TalvoSession session({.arguments = {"--window-keys"},
-                        .environment = {"SDL_VIDEODRIVER=wayland"},
-                        .desktop = WindowManager::weston});
-  const Rect compositor = session.desktop().panel();
-  const auto drawn = [&](const Picture& shot) {
-    const std::size_t lit =
-        count_lit_outside(shot, {0, 0, 0, 0}) - count_lit_outside(shot, compositor);
-    return count_non_rgbi(shot) == 0 && lit > 1000 &&
-           lit < static_cast<std::size_t>(compositor.width * compositor.height / 2);
-  };
-  EXPECT_TRUE(drawn(session.picture_when(drawn))) << session.standard_error();
-  session.screen().press("a");
-  EXPECT_EQ(session.end(), "exit 0") << session.standard_error();
+  for (const bool in_window : {false, true}) {
+    std::vector<std::string> arguments{"--window-keys"};
+    if (in_window) arguments.emplace_back("--window");
+    TalvoSession session({.arguments = arguments,
+                          .environment = {"SDL_VIDEODRIVER=wayland"},
+                          .desktop = WindowManager::weston});
+    const Rect compositor = session.desktop().panel();
+    const auto area = static_cast<std::size_t>(compositor.width * compositor.height);
+    const auto drawn = [&](const Picture& shot) {
+      const std::size_t lit = count_lit(shot) - count_lit_outside(shot, compositor);
+      return area - lit > area / 3 && lit > 1000;
+    };
+    EXPECT_TRUE(drawn(session.picture_when(drawn))) << in_window << session.standard_error();
+    if (!in_window) {
+      EXPECT_EQ(count_non_rgbi(session.screen().screenshot()), 0U) << "the compositor shows";
+    }
+    session.screen().press("a");
+    EXPECT_EQ(session.end(), "exit 0") << in_window << session.standard_error();
+  }
 }
 
 }  // namespace
