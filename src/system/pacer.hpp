@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <optional>
 
 namespace talvo {
 
@@ -45,6 +47,37 @@ class Pacer {
   std::uint64_t rate_, batch_;
   std::uint64_t origin_ns_ = 0;  // the schedule runs from here...
   std::uint64_t drawn_ = 0;      // ...with this many points drawn since, fewer than rate_
+};
+
+// A platform's key polls, one per point, let through at the pace once one is set:
+// after every batch the platform rests until the time that next_batch gives.
+class PacedPolls {
+ public:
+  void set_pace(std::uint64_t points_per_second) {
+    pacer_.emplace(points_per_second);
+    polls_until_rest_ = pacer_->batch();
+  }
+
+  // Counts a poll; true when it ends a batch, and the platform is to rest.
+  bool batch_done() { return --polls_until_rest_ == 0; }
+
+  // Begins the next batch at the monotonic time `now_ns`; gives the time before which
+  // its points must not be drawn, or nothing when no pace is set.
+  std::optional<std::uint64_t> next_batch(std::uint64_t now_ns) {
+    if (!pacer_) {
+      polls_until_rest_ = unpaced;
+      return std::nullopt;
+    }
+    polls_until_rest_ = pacer_->batch();
+    return pacer_->after_batch(now_ns);
+  }
+
+ private:
+  // Never reached at any speed: unpaced, the count only runs down.
+  static constexpr std::uint64_t unpaced = std::numeric_limits<std::uint64_t>::max();
+
+  std::optional<Pacer> pacer_;
+  std::uint64_t polls_until_rest_ = unpaced;
 };
 
 }  // namespace talvo

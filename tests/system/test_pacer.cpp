@@ -66,5 +66,19 @@ TEST(Pacer, KeepsTheRateOfAnyNumberUpToTheFastest) {
   EXPECT_LE(run.draw_until(run.now_ns + 3 * second_ns), 3 * Pacer::fastest + run.pacer.batch());
 }
 
+// Unpaced, no poll ends a batch; paced, every batch'th does, and the next batch
+// waits for the pace.
+TEST(PacedPolls, RestAfterEachBatchOnlyOnceAPaceIsSet) {
+  PacedPolls polls;
+  for (int i = 0; i < 1000; ++i) ASSERT_FALSE(polls.batch_done());
+  EXPECT_EQ(polls.next_batch(0), std::nullopt);
+  polls.set_pace(1000);  // batches of 10 points, a hundredth of a second each
+  for (int i = 1; i < 10; ++i) ASSERT_FALSE(polls.batch_done()) << i;
+  EXPECT_TRUE(polls.batch_done());
+  EXPECT_EQ(polls.next_batch(0), 10'000'000U);
+  for (int i = 1; i < 10; ++i) ASSERT_FALSE(polls.batch_done()) << i;
+  EXPECT_TRUE(polls.batch_done());
+}
+
 }  // namespace
 }  // namespace talvo

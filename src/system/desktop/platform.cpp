@@ -83,18 +83,13 @@ void Platform::report_error(std::int16_t number, ErrorPlace where) {
 }
 
 void Platform::set_pace(std::uint64_t points_per_second) {
-  pacer_.emplace(points_per_second);
-  polls_until_rest_ = pacer_->batch();
+  paced_polls_.set_pace(points_per_second);
 }
 
 void Platform::rest() {
-  if (!pacer_) {
-    polls_until_rest_ = unpaced;
-    return;
-  }
-  polls_until_rest_ = pacer_->batch();
-  const std::uint64_t until = pacer_->after_batch(elapsed_ns());
-  idle_until([this, until](std::uint64_t now) { return now >= until || keyboard_.has_waiting(); });
+  const std::optional<std::uint64_t> until = paced_polls_.next_batch(elapsed_ns());
+  if (!until) return;
+  idle_until([this, until](std::uint64_t now) { return now >= *until || keyboard_.has_waiting(); });
 }
 
 void Platform::pump() {

@@ -3,7 +3,6 @@
 // window, the keys, standard input and output, the end signals and the end itself.
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -52,7 +51,7 @@ class Platform {
   // standard input is a terminal, but for the pace. Otherwise one byte of standard
   // input, waited for with the window kept alive; its end ends the program.
   KeyString poll_key() {
-    if (--polls_until_rest_ == 0) [[unlikely]]
+    if (paced_polls_.batch_done()) [[unlikely]]
       rest();
     if (!terminals_.input) [[unlikely]]
       return read_input_key();
@@ -73,9 +72,6 @@ class Platform {
   [[noreturn]] void report_error(std::int16_t number, ErrorPlace where);
 
  private:
-  // Never reached at any speed: unpaced, the count only runs down.
-  static constexpr std::uint64_t unpaced = std::numeric_limits<std::uint64_t>::max();
-
   void rest();
   KeyString read_input_key();
   InputByte next_input_byte();
@@ -94,8 +90,7 @@ class Platform {
   Keyboard keyboard_;
   ScreenConsole console_;
   TerminalKeys terminal_keys_;
-  std::optional<Pacer> pacer_;
-  std::uint64_t polls_until_rest_ = unpaced;
+  PacedPolls paced_polls_;
   int exit_status_ = 0;
   bool prompt_open_ = false;
   bool console_keys_ = false;  // the terminal's keys go to the keyboard too

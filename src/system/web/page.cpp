@@ -83,10 +83,7 @@ void Page::open_screen() {
   turn_ends_ms_ = emscripten_get_now() + turn_interval_ms;
 }
 
-void Page::set_pace(std::uint64_t points_per_second) {
-  pacer_.emplace(points_per_second);
-  polls_until_rest_ = pacer_->batch();
-}
+void Page::set_pace(std::uint64_t points_per_second) { paced_polls_.set_pace(points_per_second); }
 
 void Page::note_start(const TimeOfDay& start) {
   talvo_page_started(fmt::format("{:02}:{:02}:{:02}.{:02}", start.hour, start.minute, start.second,
@@ -132,14 +129,10 @@ void Page::take_turn() {
 }
 
 void Page::rest() {
-  if (!pacer_) {
-    polls_until_rest_ = unpaced;
-    return;
-  }
-  polls_until_rest_ = pacer_->batch();
-  const std::uint64_t until = pacer_->after_batch(monotonic_ns());
+  const std::optional<std::uint64_t> until = paced_polls_.next_batch(monotonic_ns());
+  if (!until) return;
   // Sleeps a refresh at a time rather than spin.
-  while (monotonic_ns() < until && !keyboard_.has_waiting()) {
+  while (monotonic_ns() < *until && !keyboard_.has_waiting()) {
     talvo_page_wait_for_frame();
     take_turn();
   }

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -54,7 +53,7 @@ class Page {
   // for the pace.
   KeyString poll_key() {
     ++polls_;
-    if (--polls_until_rest_ == 0) [[unlikely]]
+    if (paced_polls_.batch_done()) [[unlikely]]
       rest();
     return keyboard_.poll();
   }
@@ -78,8 +77,6 @@ class Page {
   [[noreturn]] static void refuse(std::string_view reason);
 
  private:
-  static constexpr std::uint64_t unpaced = std::numeric_limits<std::uint64_t>::max();
-
   void look_at_time();
   void tick(double now_ms);
   void take_turn();
@@ -100,8 +97,7 @@ class Page {
   double turn_ends_ms_ = 0;    // when the browser's next turn is due
   double wall_offset_ms_ = 0;  // wall-clock time less the page's monotonic time
   ClockTicks<BrowserZone> clock_;
-  std::optional<Pacer> pacer_;
-  std::uint64_t polls_until_rest_ = unpaced;
+  PacedPolls paced_polls_;
   std::uint64_t polls_ = 0;
   unsigned clears_ = 0;
 };

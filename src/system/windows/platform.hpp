@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -48,7 +47,7 @@ class Platform {
   // standard input is the console, but for the pace. Otherwise one byte of standard
   // input, waited for with the window kept alive; its end ends the program.
   KeyString poll_key() {
-    if (--polls_until_rest_ == 0) [[unlikely]]
+    if (paced_polls_.batch_done()) [[unlikely]]
       rest();
     if (!terminals_.input) [[unlikely]]
       return read_input_key();
@@ -65,8 +64,6 @@ class Platform {
   [[noreturn]] void report_error(std::int16_t number, ErrorPlace where);
 
  private:
-  static constexpr std::uint64_t unpaced = std::numeric_limits<std::uint64_t>::max();
-
   void rest();
   KeyString read_input_key();
   void show(std::string_view text);
@@ -82,8 +79,7 @@ class Platform {
   std::optional<Screen> screen_;
   Keyboard keyboard_;
   ScreenConsole console_;
-  std::optional<Pacer> pacer_;
-  std::uint64_t polls_until_rest_ = unpaced;
+  PacedPolls paced_polls_;
   int exit_status_ = 0;
 };
 
