@@ -63,9 +63,11 @@ void let_go() noexcept {
 // SA_RESETHAND has put the default action back, so the signal, raised again, takes
 // it once the handler returns.
 extern "C" void put_back_and_end(int signal_number) {
+  const int error = errno;  // a handler leaves errno as it found it
   let_go();
   static constexpr char end_of_line[] = {'\r', '\n'};
   [[maybe_unused]] const ssize_t ignored = write(STDOUT_FILENO, end_of_line, sizeof end_of_line);
+  errno = error;
   raise(signal_number);
 }
 
