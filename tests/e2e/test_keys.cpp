@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "filed_run.hpp"
 #include "talvo_session.hpp"
 
 namespace e2e {
@@ -39,6 +40,25 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyInWindow,
                            std::erase(name, '+');
                            return name;
                          });
+
+// The error prompt in a window takes only a key typed once it shows: one that waited
+// in the keyboard before does not end it.
+TEST(ErrorPromptInWindow, WaitsForAKeyTypedAfterItShows) {
+  const VirtualScreen screen(1024, 768);
+  FiledRun run({TALVO_ERROR_IN_WINDOW}, {screen.display_variable()});
+  ASSERT_TRUE(eventually([&] { return screen.shows_window("talvo"); }, 20s));
+  screen.press("a");
+  ASSERT_TRUE(
+      eventually([&] { return run.output().ends_with("Hit any key to return to system"); }, 10s))
+      << run.output();
+  EXPECT_EQ(describe(run.process().wait_for_exit(1500ms)), "running")
+      << "the key typed before the prompt ended it";
+  screen.press("b");
+  EXPECT_EQ(describe(run.process().wait_for_exit(10s)), "exit 1");
+  EXPECT_EQ(run.output(),
+            "\r\nOverflow in module TALVO    at address 0002:0020\r\n"
+            "\r\nHit any key to return to system\r\n");
+}
 
 }  // namespace
 }  // namespace e2e

@@ -1,0 +1,29 @@
+// A run-time error with the window open, which the program itself meets too rarely to
+// be led to: opens the screen, waits until a key typed into it waits in the keyboard,
+// then reports an overflow as the program does, its streams taken for terminals.
+
+#include <chrono>
+#include <thread>
+
+#include "display/frame.hpp"
+#include "figure/run_time_error.hpp"
+#include "system/desktop/platform.hpp"
+#include "system/desktop/signal_watch.hpp"
+
+int main() {
+  talvo::SignalWatch signals;
+  static talvo::Frame frame;
+  const talvo::Palette palette;
+  try {
+    talvo::Platform platform(frame, palette, signals, {.input = true, .output = true});
+    platform.open_screen();
+    while (!platform.keyboard().has_waiting()) {
+      platform.pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    platform.report_error(static_cast<std::int16_t>(talvo::RunTimeError::overflow),
+                          talvo::place::map_step);
+  } catch (const talvo::ProgramEnd& end) {
+    return end.status;
+  }
+}
