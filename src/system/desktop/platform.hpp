@@ -16,15 +16,10 @@
 #include "system/keyboard/key_string.hpp"
 #include "system/keyboard/keyboard.hpp"
 #include "system/pacer.hpp"
+#include "system/program_end.hpp"
 #include "system/window_events.hpp"
 
 namespace talvo {
-
-// Thrown once the program has ended and put everything back, for main to return
-// `status` after the services, the clock's timer among them, are gone.
-struct ProgramEnd {
-  int status;
-};
 
 class Platform {
  public:

@@ -1,0 +1,13 @@
+#pragma once
+// How a platform ends the program: by unwinding to main, so that the services, the
+// clock's timer among them, are gone before the process exits.
+
+namespace talvo {
+
+// Thrown once the program has ended and put everything back, for main to return
+// `status` after the services are gone.
+struct ProgramEnd {
+  int status;
+};
+
+}  // namespace talvo
