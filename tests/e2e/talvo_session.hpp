@@ -94,9 +94,8 @@ class TalvoSession {
   ChildProcess& talvo() { return talvo_; }
 
   // Waits until the program's window, titled "talvo", shows its picture over the white
-  // root: more than half of the screen black. Only then is it sure to take keys: the
-  // first window SDL opens is replaced when the renderer is made, and keys typed into
-  // that one are lost.
+  // root: more than half of the screen black. Only then is it sure to take keys:
+  // typed before its window is mapped and raised, they reach no window of it.
   bool picture_appears(Milliseconds timeout = 20s) const;
   // Waits until the program has ended and says how: see describe().
   std::string end(Milliseconds timeout = 10s);

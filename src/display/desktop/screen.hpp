@@ -1,8 +1,9 @@
 #pragma once
 // The real screen: a window the desktop's size, or a desktop window of any size,
 // that shows the frame through the palette at 4:3, centred, black around it, with
-// crisp pixels. A display thread of
-// its own owns the window system's video calls and presents at every refresh.
+// crisp pixels. A display thread of its own owns the window system's video calls; at
+// each refresh it presents only when the frame or the palette changed or the window
+// must be drawn again.
 
 #include <cstdint>
 #include <functional>
@@ -26,14 +27,14 @@ class Screen {
 
   // Starts the display thread, which starts SDL's video and opens a borderless window
   // of the desktop's size at (0, 0) with the mouse cursor hidden (full_screen), or a
-  // resizable window titled talvo of default_window_size, less where the desktop is
-  // smaller, centred on the desktop (window), or takes the X window `saver_window`
-  // (0: the root window) as it is, following its size, hiding no cursor and hearing
-  // no keys from it (saver); then until the
-  // screen closes shows `frame` through `palette` at every refresh and calls
-  // `pump_events`. Both must outlive the screen and are only read, by their atomic
-  // loads, so the program draws meanwhile without a race; a refresh made while it
-  // draws may show a point a refresh late. Gives nothing, with
+  // resizable window titled talvo of default_window_width x default_window_height,
+  // less where the desktop is smaller, centred on the desktop (window), or takes the X
+  // window `saver_window` (0: the root window) as it is, following its size, hiding no
+  // cursor and hearing no keys from it (saver); then until the screen closes, at each
+  // refresh, shows `frame` through `palette` when either changed or the window was
+  // uncovered, and calls `pump_events`. Both must outlive the screen and are only
+  // read, by their atomic loads, so the program draws meanwhile without a race; a
+  // refresh made while it draws may show a point a refresh late. Gives nothing, with
   // SDL's reason in `reason`, when no window can be opened; SDL's offscreen and dummy
   // drivers count as none unless SDL_VIDEODRIVER names them.
   static std::optional<Screen> open(ScreenKind kind, const Frame& frame, const Palette& palette,
