@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
   try {
     const No87Request no87 = no87_request(std::getenv("NO87"));
     write_standard_output(no87.notice);
-    // Never returns: the services end the program, normally or with an error report.
+    // Never returns: the services end the program, normally or with an error report,
+    // by throwing ProgramEnd.
     const ArithKind arith = run.options.arith.value_or(choose_arith(no87.software));
     with_arith(arith, [&](auto& m) {
       WindowsServices services(m, run.options, run.showing, run.terminals);
@@ -108,6 +109,8 @@ int main(int argc, char** argv) {
       RandomState random;
       run_program(state, random, m, services);
     });
+  } catch (const ProgramEnd& end) {
+    return end.status;
   } catch (const std::bad_alloc&) {
     write_standard_output("\r\nOut of memory\r\n");
   } catch (const std::system_error& failure) {

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 #include <timeapi.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "figure/arith/unit_settings.hpp"
@@ -46,7 +45,7 @@ void Platform::open_screen() {
 void Platform::end() {
   screen_.reset();
   show_kept_output();
-  std::exit(exit_status_);
+  throw ProgramEnd{exit_status_};
 }
 
 void Platform::report_error(std::int16_t number, ErrorPlace where) {

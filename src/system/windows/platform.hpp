@@ -15,6 +15,7 @@
 #include "system/keyboard/key_string.hpp"
 #include "system/keyboard/keyboard.hpp"
 #include "system/pacer.hpp"
+#include "system/program_end.hpp"
 #include "system/window_events.hpp"
 #include "system/windows/standard_streams.hpp"
 
@@ -54,8 +55,8 @@ class Platform {
     return keyboard_.poll();
   }
 
-  // Closes the window and exits: status 0, or 1 once an error has been reported.
-  // Never returns.
+  // Closes the window and throws ProgramEnd: status 0, or 1 once an error has been
+  // reported. Never returns.
   [[noreturn]] void end();
 
   // Writes the report, and the prompt and its wait for a key when both standard
