@@ -18,6 +18,7 @@
 #include "bench_services.hpp"
 #include "figure/arith/arith.hpp"
 #include "figure/driver.hpp"
+#include "loop_run_options.hpp"
 #include "system/command_line_conventions.hpp"
 #include "system/command_line_options.hpp"
 #include "system/desktop/signal_watch.hpp"
@@ -26,10 +27,8 @@ namespace talvo::bench {
 namespace {
 
 struct Options {
-  double seconds = 6.0;
+  LoopRunOptions run{.seconds = 6.0};
   int figures = 5;
-  bool window = false;
-  ArithKind arith = choose_arith(std::getenv("NO87") != nullptr);
 };
 
 constexpr int segment_rounds = 3;
@@ -199,26 +198,26 @@ double key_to_exit_ms(ProgramState& s, RandomState& random, Arith& m,
 template <class Arith>
 void bench(const Options& options, Arith& m, std::uint64_t started_ns) {
   SignalWatch signals;
-  BenchServices<Arith> services(m, signals, options.window);
+  BenchServices<Arith> services(m, signals, options.run.window);
   ProgramState s;
   RandomState random;
   start_program(random, services);
   const double first_point_ms =
       milliseconds_between(started_ns, first_point_shown_ns(s, random, m, services));
 
-  const auto length_ns =
-      static_cast<std::uint64_t>(options.seconds * 1e9 / (3.0 * segment_rounds * options.figures));
+  const auto length_ns = static_cast<std::uint64_t>(options.run.seconds * 1e9 /
+                                                    (3.0 * segment_rounds * options.figures));
   std::vector<FigureRates> figures;
   for (int figure = 0; figure < options.figures; ++figure) {
     if (figure > 0) begin_figure(s, random, m, services);
     figures.push_back(figure_rates(s, random, m, services, length_ns));
   }
 
-  fmt::print("backend {}\nwindow {}\n", Arith::name, options.window ? "yes" : "no");
+  fmt::print("backend {}\nwindow {}\n", Arith::name, options.run.window ? "yes" : "no");
   fmt::print("segments {} figures x {} rounds of 3 x {:.3f} s\n", options.figures, segment_rounds,
              static_cast<double>(length_ns) * 1e-9);
   fmt::print("first_point_ms {:.1f}\n", first_point_ms);
-  if (options.window) {
+  if (options.run.window) {
     print_point_to_screen(services);
     fmt::print("key_to_exit_ms {:.1f}\n", key_to_exit_ms(s, random, m, services));
   }
@@ -244,13 +243,10 @@ void bench(const Options& options, Arith& m, std::uint64_t started_ns) {
 Options parse_options(int argc, char** argv) {
   Options options;
   CLI::App app{"Measures talvo's point loop against bare map steps.", "talvo-bench"};
-  app.add_option("--seconds", options.seconds, "how long to measure in all (default 6)")
-      ->check(CLI::Range(0.1, 3600.0));
+  add_loop_run_options(app, options.run, "how long to measure in all (default 6)");
   app.add_option("--figures", options.figures, "how many figures to measure (default 5)")
       ->check(CLI::Range(1, 1000));
-  app.add_flag("--window", options.window, "run with a live window on DISPLAY");
-  add_arith_option(app, options.arith);
-  if (const std::optional<int> status = parse_conventionally(app, argc, argv)) std::exit(*status);
+  parse_or_exit(app, argc, argv);
   return options;
 }
 
@@ -261,9 +257,5 @@ int main(int argc, char** argv) {
   using namespace talvo::bench;
   const std::uint64_t started_ns = talvo::monotonic_ns();
   const Options options = parse_options(argc, argv);
-  try {
-    talvo::with_arith(options.arith, [&](auto& m) { bench(options, m, started_ns); });
-  } catch (const talvo::ProgramEnd& end) {  // a signal, or the window closed
-    return end.status;
-  }
+  return run_on_backend(options.run.arith, [&](auto& m) { bench(options, m, started_ns); });
 }

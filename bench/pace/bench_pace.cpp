@@ -16,6 +16,7 @@
 
 #include "figure/arith/arith.hpp"
 #include "figure/driver.hpp"
+#include "loop_run_options.hpp"
 #include "system/command_line_conventions.hpp"
 #include "system/desktop/clock_timer.hpp"
 #include "system/desktop/platform.hpp"
@@ -27,10 +28,8 @@ namespace talvo::bench {
 namespace {
 
 struct Options {
-  double seconds = 10.0;
+  LoopRunOptions run{.seconds = 10.0};
   std::vector<std::uint64_t> rates{100, 10'000, 1'000'000};
-  bool window = false;
-  ArithKind arith = choose_arith(std::getenv("NO87") != nullptr);
 };
 
 struct Ended {};
@@ -97,8 +96,8 @@ class PacedServices : public DisplayServices<Arith, PacedServices<Arith>> {
 
 template <class Arith>
 void measure(const Options& options, std::uint64_t rate, SignalWatch& signals, Arith& m) {
-  const auto length_ns = static_cast<std::uint64_t>(options.seconds * 1e9);
-  PacedServices<Arith> services(m, signals, rate, options.window, length_ns);
+  const auto length_ns = static_cast<std::uint64_t>(options.run.seconds * 1e9);
+  PacedServices<Arith> services(m, signals, rate, options.run.window, length_ns);
   ProgramState s;
   RandomState random;
   try {
@@ -117,12 +116,10 @@ Options parse_options(int argc, char** argv) {
   Options options;
   CLI::App app{"Measures talvo's pacing: points a second and CPU time at given rates.",
                "bench_pace"};
-  app.add_option("--seconds", options.seconds, "how long each rate runs (default 10)")
-      ->check(CLI::Range(0.1, 3600.0));
+  add_loop_run_options(app, options.run, "how long each rate runs (default 10)");
   app.add_option("--rates", options.rates, "the rates, points a second (default 100 10000 1000000)")
       ->check(CLI::Range(std::uint64_t{1}, Pacer::fastest));
-  app.add_flag("--window", options.window, "draw in a live window on DISPLAY");
-  if (const std::optional<int> status = parse_conventionally(app, argc, argv)) std::exit(*status);
+  parse_or_exit(app, argc, argv);
   return options;
 }
 
@@ -133,12 +130,8 @@ int main(int argc, char** argv) {
   using namespace talvo::bench;
   const Options options = parse_options(argc, argv);
   talvo::SignalWatch signals;
-  try {
-    talvo::with_arith(options.arith, [&](auto& m) {
-      fmt::print("backend {}\n", std::remove_reference_t<decltype(m)>::name);
-      for (const std::uint64_t rate : options.rates) measure(options, rate, signals, m);
-    });
-  } catch (const talvo::ProgramEnd& end) {  // a signal, or the window closed
-    return end.status;
-  }
+  return run_on_backend(options.run.arith, [&](auto& m) {
+    fmt::print("backend {}\n", std::remove_reference_t<decltype(m)>::name);
+    for (const std::uint64_t rate : options.rates) measure(options, rate, signals, m);
+  });
 }
