@@ -27,14 +27,16 @@ inline constexpr Real start_y = real_from_bits(0x4141999A);  // nearest 12.1
 // Draws the figure's parameter and puts the point back to (0, 12.1).
 template <ArithBackend Arith>
 void start_figure(ProgramState& s, RandomState& random, Arith& m) {
-  const auto E = [&m](Real v) { return m.load(v); };
+  const auto extended = [&m](Real v) { return m.load(v); };
   const Real r = random_unit(random);
-  s.a = m.to_real(E(r) / E(literal::four) + E(literal::three_quarters));
+  s.a = m.to_real(extended(r) / extended(literal::four) + extended(literal::three_quarters));
   s.b = literal::b;
-  s.c = m.to_real(E(literal::two) - E(literal::two) * E(s.a));
+  s.c = m.to_real(extended(literal::two) - extended(literal::two) * extended(s.a));
   s.x = literal::zero;
   s.y = literal::start_y;
-  s.w = m.to_real(E(s.a) * E(s.x) + E(s.c) / (E(s.x) * E(s.x) + E(literal::one)) * E(s.x) * E(s.x));
+  s.w = m.to_real(extended(s.a) * extended(s.x) +
+                  extended(s.c) / (extended(s.x) * extended(s.x) + extended(literal::one)) *
+                      extended(s.x) * extended(s.x));
 }
 
 // The step's assignments, each one extended expression of the Reals as last assigned.
@@ -52,8 +54,9 @@ Real x2(const ProgramState& s, Arith& m) {
 
 template <ArithBackend Arith>
 Real w(const ProgramState& s, Arith& m) {
-  const auto E = [&m](Real v) { return m.load(v); };
-  return m.to_real(E(s.a) * E(s.x) + E(s.c) / (E(literal::one) + E(s.x2)) * E(s.x2));
+  const auto extended = [&m](Real v) { return m.load(v); };
+  return m.to_real(extended(s.a) * extended(s.x) +
+                   extended(s.c) / (extended(literal::one) + extended(s.x2)) * extended(s.x2));
 }
 
 template <ArithBackend Arith>
