@@ -75,7 +75,8 @@ class Display {
     if (position.column == int32_of_invalid || position.row == int32_of_invalid) [[unlikely]] {
       if (const FaultFlags faults = m_.take_faults(); faults != 0) return fault_error(faults);
     }
-    if (const Pixel pixel{cut(position.column), cut(position.row)}; on_screen(pixel)) {
+    if (const Pixel pixel{wrap_to_int16(position.column), wrap_to_int16(position.row)};
+        on_screen(pixel)) {
       frame_.set(pixel.column, pixel.row, std::min(low_byte(attribute), max_attribute));
     }
     return std::nullopt;
@@ -166,7 +167,7 @@ class Display {
   }
 
   // Two's complement, so that a far point may wrap onto the screen.
-  static constexpr std::int16_t cut(std::int32_t position) {
+  static constexpr std::int16_t wrap_to_int16(std::int32_t position) {
     return static_cast<std::int16_t>(position);
   }
 
