@@ -128,7 +128,7 @@ void Page::take_turn() {
   turn_ends_ms_ = emscripten_get_now() + turn_interval_ms;
 }
 
-void Page::rest() {
+void Page::wait_for_the_next_batch() {
   const std::optional<std::uint64_t> until = paced_polls_.next_batch(monotonic_ns());
   if (!until) return;
   // Sleeps a refresh at a time rather than spin.

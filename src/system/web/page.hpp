@@ -54,7 +54,7 @@ class Page {
   KeyString poll_key() {
     ++polls_;
     if (paced_polls_.batch_done()) [[unlikely]]
-      rest();
+      wait_for_the_next_batch();
     return keyboard_.poll();
   }
 
@@ -80,7 +80,7 @@ class Page {
   void look_at_time();
   void tick(double now_ms);
   void take_turn();
-  void rest();
+  void wait_for_the_next_batch();
   void present();
   [[noreturn]] void stop(std::string_view notice);
   unsigned figure() const { return clears_ == 0 ? 0 : clears_ - 1; }

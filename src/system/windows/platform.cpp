@@ -66,7 +66,7 @@ void Platform::set_pace(std::uint64_t points_per_second) {
   paced_polls_.set_pace(points_per_second);
 }
 
-void Platform::rest() {
+void Platform::wait_for_the_next_batch() {
   const std::optional<std::uint64_t> until = paced_polls_.next_batch(monotonic_ns());
   if (!until) return;
   idle_until([this, until](std::uint64_t now) { return now >= *until || keyboard_.has_waiting(); });

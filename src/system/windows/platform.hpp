@@ -49,7 +49,7 @@ class Platform {
   // input, waited for with the window kept alive; its end ends the program.
   KeyString poll_key() {
     if (paced_polls_.batch_done()) [[unlikely]]
-      rest();
+      wait_for_the_next_batch();
     if (!terminals_.input) [[unlikely]]
       return read_input_key();
     return keyboard_.poll();
@@ -65,7 +65,7 @@ class Platform {
   [[noreturn]] void report_error(std::int16_t number, ErrorPlace where);
 
  private:
-  void rest();
+  void wait_for_the_next_batch();
   KeyString read_input_key();
   void show(std::string_view text);
   template <class Done>
