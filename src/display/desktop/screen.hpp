@@ -69,10 +69,10 @@ class Screen {
   std::uint64_t refresh_period_ns() const;
 
  private:
-  struct Parts;
-  explicit Screen(std::unique_ptr<Parts> parts);
+  struct DisplayThread;
+  explicit Screen(std::unique_ptr<DisplayThread> display_thread);
 
-  std::unique_ptr<Parts> parts_;
+  std::unique_ptr<DisplayThread> display_thread_;
 };
 
 }  // namespace talvo

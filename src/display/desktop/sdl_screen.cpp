@@ -123,8 +123,8 @@ ColourPixels colour_pixels(const SDL_PixelFormat* format) {
 }  // namespace
 
 // What the display thread owns and what the program's thread shares with it. The
-// thread lives as long as the parts; destroying them stops it first.
-struct Screen::Parts {
+// thread lives as long as this does; destroying it stops the thread first.
+struct Screen::DisplayThread {
   enum class Opening { pending, open, failed };
 
   const ScreenKind kind;
@@ -166,8 +166,8 @@ struct Screen::Parts {
 
   std::thread thread;
 
-  Parts(ScreenKind screen_kind, std::uint64_t saver_x_window, const Frame& shown_frame,
-        const Palette& shown_palette, EventPump pump)
+  DisplayThread(ScreenKind screen_kind, std::uint64_t saver_x_window, const Frame& shown_frame,
+                const Palette& shown_palette, EventPump pump)
       : kind(screen_kind),
         saver_window(saver_x_window),
         frame(shown_frame),
@@ -175,9 +175,9 @@ struct Screen::Parts {
         pump_events(std::move(pump)),
         stop_descriptor(eventfd(0, EFD_CLOEXEC)),
         opened_descriptor(eventfd(0, EFD_CLOEXEC)) {}
-  Parts(const Parts&) = delete;
-  Parts& operator=(const Parts&) = delete;
-  ~Parts() {
+  DisplayThread(const DisplayThread&) = delete;
+  DisplayThread& operator=(const DisplayThread&) = delete;
+  ~DisplayThread() {
     if (thread.joinable()) {
       eventfd_write(stop_descriptor, 1);
       thread.join();
@@ -471,10 +471,10 @@ struct Screen::Parts {
   }
 
   // Called on the display thread as it takes the window's events.
-  static int note_exposure(void* parts, SDL_Event* event) {
+  static int note_exposure(void* display_thread, SDL_Event* event) {
     if (event->type == SDL_WINDOWEVENT && (event->window.event == SDL_WINDOWEVENT_EXPOSED ||
                                            event->window.event == SDL_WINDOWEVENT_SHOWN)) {
-      static_cast<Parts*>(parts)->redraw_needed = true;
+      static_cast<DisplayThread*>(display_thread)->redraw_needed = true;
     }
     return 0;
   }
@@ -506,40 +506,42 @@ struct Screen::Parts {
 std::optional<Screen> Screen::open(ScreenKind kind, const Frame& frame, const Palette& palette,
                                    EventPump pump_events, std::string& reason,
                                    std::uint64_t saver_window) {
-  auto parts = std::make_unique<Parts>(kind, saver_window, frame, palette, std::move(pump_events));
-  if (parts->stop_descriptor < 0 || parts->opened_descriptor < 0) {
+  auto display_thread =
+      std::make_unique<DisplayThread>(kind, saver_window, frame, palette, std::move(pump_events));
+  if (display_thread->stop_descriptor < 0 || display_thread->opened_descriptor < 0) {
     reason = std::string("cannot start the display thread: ") + std::strerror(errno);
     return std::nullopt;
   }
   try {
-    parts->thread = std::thread([shared = parts.get()] { shared->run(); });
+    display_thread->thread = std::thread([shared = display_thread.get()] { shared->run(); });
   } catch (const std::system_error& failure) {
     reason = std::string("cannot start the display thread: ") + failure.what();
     return std::nullopt;
   }
-  const bool decided = parts->opening_decided_within(answer_limit);
-  std::unique_lock lock(parts->mutex);
-  if (!decided && parts->opening == Parts::Opening::pending) {
-    // The thread is stuck inside the window system's library, with the parts; the
+  const bool decided = display_thread->opening_decided_within(answer_limit);
+  std::unique_lock lock(display_thread->mutex);
+  if (!decided && display_thread->opening == DisplayThread::Opening::pending) {
+    // The thread is stuck inside the window system's library, with its state; the
     // program ends soon after, which takes both away.
-    parts->abandoned = true;
+    display_thread->abandoned = true;
     lock.unlock();
-    parts->thread.detach();
-    static_cast<void>(parts.release());
+    display_thread->thread.detach();
+    static_cast<void>(display_thread.release());
     reason = "the window system did not answer within " +
              std::to_string(answer_limit.count() / 1000) + " s";
     return std::nullopt;
   }
-  if (parts->opening == Parts::Opening::failed) {
-    reason = parts->reason;
+  if (display_thread->opening == DisplayThread::Opening::failed) {
+    reason = display_thread->reason;
     lock.unlock();
     return std::nullopt;
   }
   lock.unlock();
-  return Screen(std::move(parts));
+  return Screen(std::move(display_thread));
 }
 
-Screen::Screen(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+Screen::Screen(std::unique_ptr<DisplayThread> display_thread)
+    : display_thread_(std::move(display_thread)) {}
 Screen::Screen(Screen&&) noexcept = default;
 Screen& Screen::operator=(Screen&&) noexcept = default;
 Screen::~Screen() = default;
@@ -551,17 +553,17 @@ void Screen::before_abrupt_end(void (*put_back)() noexcept) {
 bool Screen::window_lost() const { return x11::window_gone(); }
 
 std::uint64_t Screen::presents_begun() const {
-  return parts_->presents_begun.load(std::memory_order_seq_cst);
+  return display_thread_->presents_begun.load(std::memory_order_seq_cst);
 }
 std::uint64_t Screen::presents_done() const {
-  return parts_->presents_done.load(std::memory_order_acquire);
+  return display_thread_->presents_done.load(std::memory_order_acquire);
 }
 std::uint64_t Screen::last_present_ns() const {
-  return parts_->last_present_ns.load(std::memory_order_relaxed);
+  return display_thread_->last_present_ns.load(std::memory_order_relaxed);
 }
 std::uint64_t Screen::refresh_period_ns() const {
   return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(parts_->period).count());
+      std::chrono::duration_cast<std::chrono::nanoseconds>(display_thread_->period).count());
 }
 
 }  // namespace talvo

@@ -70,8 +70,8 @@ int height_of(const RECT& r) { return r.bottom - r.top; }
 }  // namespace
 
 // What the display thread owns and what the program's thread shares with it. The
-// thread lives as long as the parts; destroying them stops it first.
-struct Screen::Parts {
+// thread lives as long as this does; destroying it stops the thread first.
+struct Screen::DisplayThread {
   enum class Opening { pending, open, failed };
 
   const ScreenKind kind;
@@ -99,16 +99,16 @@ struct Screen::Parts {
 
   std::thread thread;
 
-  Parts(ScreenKind screen_kind, HWND parent_window, const Frame& shown_frame,
-        const Palette& shown_palette, MessageHook message_hook)
+  DisplayThread(ScreenKind screen_kind, HWND parent_window, const Frame& shown_frame,
+                const Palette& shown_palette, MessageHook message_hook)
       : kind(screen_kind),
         parent(parent_window),
         frame(shown_frame),
         palette(shown_palette),
         hook(std::move(message_hook)) {}
-  Parts(const Parts&) = delete;
-  Parts& operator=(const Parts&) = delete;
-  ~Parts() {
+  DisplayThread(const DisplayThread&) = delete;
+  DisplayThread& operator=(const DisplayThread&) = delete;
+  ~DisplayThread() {
     stopping.store(true, std::memory_order_relaxed);
     if (const HWND shown = window.load()) PostMessageW(shown, wake_message, 0, 0);
     if (thread.joinable()) thread.join();
@@ -293,40 +293,44 @@ struct Screen::Parts {
       const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(l);
       SetWindowLongPtrW(shown, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
     }
-    auto* parts = reinterpret_cast<Parts*>(GetWindowLongPtrW(shown, GWLP_USERDATA));
-    if (parts == nullptr) return DefWindowProcW(shown, message, w, l);
-    return parts->on_message(shown, message, w, l);
+    auto* display_thread =
+        reinterpret_cast<DisplayThread*>(GetWindowLongPtrW(shown, GWLP_USERDATA));
+    if (display_thread == nullptr) return DefWindowProcW(shown, message, w, l);
+    return display_thread->on_message(shown, message, w, l);
   }
 };
 
 std::optional<Screen> Screen::open(ScreenKind kind, const Frame& frame, const Palette& palette,
                                    MessageHook hook, std::string& reason, HWND parent) {
-  auto parts = std::make_unique<Parts>(kind, parent, frame, palette, std::move(hook));
+  auto display_thread =
+      std::make_unique<DisplayThread>(kind, parent, frame, palette, std::move(hook));
   try {
-    parts->thread = std::thread([shared = parts.get()] { shared->run(); });
+    display_thread->thread = std::thread([shared = display_thread.get()] { shared->run(); });
   } catch (const std::system_error& failure) {
     reason = std::string("cannot start the display thread: ") + failure.what();
     return std::nullopt;
   }
-  std::unique_lock lock(parts->mutex);
-  parts->opened.wait(lock, [&] { return parts->opening != Parts::Opening::pending; });
-  if (parts->opening == Parts::Opening::failed) {
-    reason = parts->reason;
+  std::unique_lock lock(display_thread->mutex);
+  display_thread->opened.wait(
+      lock, [&] { return display_thread->opening != DisplayThread::Opening::pending; });
+  if (display_thread->opening == DisplayThread::Opening::failed) {
+    reason = display_thread->reason;
     return std::nullopt;
   }
   lock.unlock();
-  return Screen(std::move(parts));
+  return Screen(std::move(display_thread));
 }
 
-Screen::Screen(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+Screen::Screen(std::unique_ptr<DisplayThread> display_thread)
+    : display_thread_(std::move(display_thread)) {}
 Screen::Screen(Screen&&) noexcept = default;
 Screen& Screen::operator=(Screen&&) noexcept = default;
 Screen::~Screen() = default;
 
-bool Screen::window_lost() const { return parts_->window_lost.load(); }
+bool Screen::window_lost() const { return display_thread_->window_lost.load(); }
 
 std::uint64_t Screen::presents_done() const {
-  return parts_->presents_done.load(std::memory_order_acquire);
+  return display_thread_->presents_done.load(std::memory_order_acquire);
 }
 
 }  // namespace talvo
