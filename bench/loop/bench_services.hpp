@@ -30,7 +30,7 @@ class BenchServices : public DisplayServices<Arith, BenchServices<Arith>> {
   BenchServices(Arith& m, SignalWatch& signals, bool window)
       : DisplayServices<Arith, BenchServices>(m), m_(m), window_(window), clock_(timer_.word()) {
     platform_.emplace(this->display().frame(), this->display().palette(), signals,
-                      Terminals{.input = true, .output = false});
+                      TerminalStreams{.input = true, .output = false});
   }
   BenchServices(const BenchServices&) = delete;
   BenchServices& operator=(const BenchServices&) = delete;

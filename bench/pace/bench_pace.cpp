@@ -53,7 +53,7 @@ class PacedServices : public DisplayServices<Arith, PacedServices<Arith>> {
       : DisplayServices<Arith, PacedServices>(m),
         m_(m),
         platform_(this->display().frame(), this->display().palette(), signals,
-                  Terminals{.input = true, .output = false}),
+                  TerminalStreams{.input = true, .output = false}),
         clock_(timer_.word()),
         window_(window),
         length_ns_(length_ns) {

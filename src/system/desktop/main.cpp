@@ -19,7 +19,8 @@ namespace {
 // A launcher's /dev/null is no keyboard: with --window-keys the keys come from the
 // window, as if standard input were the terminal. A screen saver reads no input and
 // has no key to answer the error prompt with, so it shows none.
-talvo::Terminals keys_from(talvo::Terminals terminals, const talvo::ProgramOptions& options) {
+talvo::TerminalStreams keys_from(talvo::TerminalStreams terminals,
+                                 const talvo::ProgramOptions& options) {
   if (options.window_keys) terminals.input = true;
   if (options.saver_window) terminals = {.input = true, .output = false};
   return terminals;
@@ -42,7 +43,8 @@ int main(int argc, char** argv) {
   if (command_line.exit_status) return *command_line.exit_status;
   try {
     SignalWatch signals;
-    const Terminals terminals = keys_from(Terminals::of_this_process(), command_line.options);
+    const TerminalStreams terminals =
+        keys_from(TerminalStreams::of_this_process(), command_line.options);
     const No87Request no87 = no87_request(std::getenv("NO87"));
     write_standard_output(no87.notice);
     // Never returns: the services end the program, normally or with an error report,

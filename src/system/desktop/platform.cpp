@@ -34,7 +34,8 @@ bool room_for_a_window(std::string& reason) {
 
 }  // namespace
 
-Platform::Platform(Frame& frame, const Palette& palette, SignalWatch& signals, Terminals terminals)
+Platform::Platform(Frame& frame, const Palette& palette, SignalWatch& signals,
+                   TerminalStreams terminals)
     : frame_(frame), palette_(palette), signals_(signals), terminals_(terminals) {}
 
 void Platform::open_screen(ScreenKind kind, std::uint64_t saver_window) {

@@ -24,7 +24,7 @@ namespace talvo {
 class Platform {
  public:
   // Shows `frame` through `palette` once the screen is open; both must outlive it.
-  Platform(Frame& frame, const Palette& palette, SignalWatch& signals, Terminals terminals);
+  Platform(Frame& frame, const Palette& palette, SignalWatch& signals, TerminalStreams terminals);
 
   // Opens the screen. When none can be opened, ends with error 5 at the screen mode
   // call, after a line with the window system's reason on standard error.
@@ -79,7 +79,7 @@ class Platform {
   Frame& frame_;
   const Palette& palette_;
   SignalWatch& signals_;
-  const Terminals terminals_;
+  const TerminalStreams terminals_;
   WindowEvents window_events_;  // before the screen, whose display thread fills it
   std::optional<Screen> screen_;
   Keyboard keyboard_;

@@ -19,7 +19,8 @@ namespace talvo {
 template <class Arith>
 class RealServices : public DisplayServices<Arith, RealServices<Arith>> {
  public:
-  RealServices(Arith& m, const ProgramOptions& options, SignalWatch& signals, Terminals terminals)
+  RealServices(Arith& m, const ProgramOptions& options, SignalWatch& signals,
+               TerminalStreams terminals)
       : DisplayServices<Arith, RealServices>(m),
         m_(m),
         platform_(this->display().frame(), this->display().palette(), signals, terminals),

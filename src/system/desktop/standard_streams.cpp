@@ -9,7 +9,7 @@
 
 namespace talvo {
 
-Terminals Terminals::of_this_process() {
+TerminalStreams TerminalStreams::of_this_process() {
   return {isatty(STDIN_FILENO) == 1, isatty(STDOUT_FILENO) == 1};
 }
 

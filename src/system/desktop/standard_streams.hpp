@@ -7,12 +7,13 @@
 
 namespace talvo {
 
-// Decided once at start-up: a file, a pipe or any other device is not a terminal.
-struct Terminals {
+// Which of standard input and output are terminals, decided once at start-up: a
+// file, a pipe or any other device is not a terminal.
+struct TerminalStreams {
   bool input = false;
   bool output = false;
 
-  static Terminals of_this_process();
+  static TerminalStreams of_this_process();
   bool both() const { return input && output; }
 };
 

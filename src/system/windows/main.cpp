@@ -38,7 +38,7 @@ bool named_as_saver() {
 struct Run {
   ProgramOptions options;
   Showing showing;
-  Terminals terminals;
+  TerminalStreams terminals;
   std::optional<int> exit_status;
 };
 
@@ -61,7 +61,7 @@ Run saver_run(const SaverArguments& saver) {
 // --window-id names a preview's window here, and --root the saver on the whole screen.
 Run program_run(int argc, char** argv) {
   const CommandLine command_line = read_command_line(argc, argv, nullptr);
-  Run run{command_line.options, {}, Terminals::of_this_process(), command_line.exit_status};
+  Run run{command_line.options, {}, TerminalStreams::of_this_process(), command_line.exit_status};
   const ProgramOptions& options = run.options;
   if (options.window_keys) run.terminals.input = true;
   if (options.saver_window) {

@@ -23,7 +23,7 @@ constexpr UINT timer_resolution_ms = 1;
 
 }  // namespace
 
-Platform::Platform(Frame& frame, const Palette& palette, Terminals terminals, ScreenKind kind,
+Platform::Platform(Frame& frame, const Palette& palette, TerminalStreams terminals, ScreenKind kind,
                    HWND parent)
     : frame_(frame), palette_(palette), terminals_(terminals), kind_(kind), parent_(parent) {
   timeBeginPeriod(timer_resolution_ms);  // until the process ends

@@ -26,7 +26,8 @@ class Platform {
   // Shows `frame` through `palette` once the screen of `kind` is open (`parent`: the
   // preview's window); both must outlive it. Asks Windows for waits to the
   // millisecond while the program runs.
-  Platform(Frame& frame, const Palette& palette, Terminals terminals, ScreenKind kind, HWND parent);
+  Platform(Frame& frame, const Palette& palette, TerminalStreams terminals, ScreenKind kind,
+           HWND parent);
   Platform(const Platform&) = delete;
   Platform& operator=(const Platform&) = delete;
 
@@ -73,7 +74,7 @@ class Platform {
 
   Frame& frame_;
   const Palette& palette_;
-  const Terminals terminals_;
+  const TerminalStreams terminals_;
   const ScreenKind kind_;
   const HWND parent_;
   WindowEvents window_events_;  // before the screen, whose display thread fills it

@@ -83,7 +83,7 @@ void use_the_starting_console() {
   if (!error) take_console_for(STD_ERROR_HANDLE, stderr);
 }
 
-Terminals Terminals::of_this_process() {
+TerminalStreams TerminalStreams::of_this_process() {
   return {is_console(STD_INPUT_HANDLE), is_console(STD_OUTPUT_HANDLE)};
 }
 

@@ -9,11 +9,11 @@ namespace talvo {
 
 // Decided once at start-up: a stream is the console when it is a character device
 // (GetFileType's FILE_TYPE_CHAR) or, for a program started without one, absent.
-struct Terminals {
+struct TerminalStreams {
   bool input = false;
   bool output = false;
 
-  static Terminals of_this_process();
+  static TerminalStreams of_this_process();
   bool both() const { return input && output; }
 };
 

@@ -28,7 +28,8 @@ struct Showing {
 template <class Arith>
 class WindowsServices : public DisplayServices<Arith, WindowsServices<Arith>> {
  public:
-  WindowsServices(Arith& m, const ProgramOptions& options, Showing showing, Terminals terminals)
+  WindowsServices(Arith& m, const ProgramOptions& options, Showing showing,
+                  TerminalStreams terminals)
       : DisplayServices<Arith, WindowsServices>(m),
         m_(m),
         platform_(this->display().frame(), this->display().palette(), terminals, showing.kind,
