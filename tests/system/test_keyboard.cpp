@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "system/keyboard/keyboard.hpp"
@@ -241,6 +242,88 @@ TEST(Keyboard, DiscardsWhatWaits) {
   keyboard.discard_waiting();
   EXPECT_FALSE(keyboard.has_waiting());
   EXPECT_EQ(keyboard.poll(), KeyString{});
+}
+
+}  // namespace
+}  // namespace talvo
+
+namespace talvo {
+namespace {
+
+void type_at_terminal(Keyboard& keyboard, std::string_view bytes) {
+  for (const char byte : bytes) keyboard.on_typed(static_cast<std::uint8_t>(byte));
+  keyboard.on_typing_paused();
+}
+
+std::vector<KeyString> polled(Keyboard& keyboard) {
+  std::vector<KeyString> strings;
+  for (KeyString string = keyboard.poll(); !string.empty(); string = keyboard.poll()) {
+    strings.push_back(string);
+  }
+  return strings;
+}
+
+// Keys without a character come from a terminal as escape sequences, as xterm, VT220
+// terminals and the Linux console send them: each is the key string the window gives.
+TEST(Keyboard, ReadsTerminalKeySequencesAsTheWindowsKeys) {
+  const struct {
+    const char* sent;
+    std::uint16_t usage;
+    Modifiers mods;
+  } keys[] = {
+      {"\x1b[A", usage::up, {}},         {"\x1bOA", usage::up, {}},
+      {"\x1b[B", usage::down, {}},       {"\x1b[C", usage::right, {}},
+      {"\x1bOD", usage::left, {}},       {"\x1b[H", usage::home, {}},
+      {"\x1bOF", usage::end, {}},        {"\x1b[1~", usage::home, {}},
+      {"\x1b[4~", usage::end, {}},       {"\x1b[2~", usage::insert, {}},
+      {"\x1b[3~", usage::delete_, {}},   {"\x1b[5~", usage::page_up, {}},
+      {"\x1b[6~", usage::page_down, {}}, {"\x1bOP", usage::f1, {}},
+      {"\x1bOS", usage::f1 + 3, {}},     {"\x1b[[A", usage::f1, {}},
+      {"\x1b[[E", usage::f1 + 4, {}},    {"\x1b[11~", usage::f1, {}},
+      {"\x1b[15~", usage::f1 + 4, {}},   {"\x1b[17~", usage::f1 + 5, {}},
+      {"\x1b[21~", usage::f1 + 9, {}},   {"\x1b[23~", usage::f1 + 10, {}},
+      {"\x1b[24~", usage::f12, {}},      {"\x1b[1;5D", usage::left, ctrl},
+      {"\x1b[1;2P", usage::f1, shift},   {"\x1bO2Q", usage::f1 + 1, shift},
+      {"\x1b[24;3~", usage::f12, alt},   {"\x1b[5;5~", usage::page_up, ctrl},
+  };
+  for (const auto& key : keys) {
+    Keyboard terminal, window;
+    type_at_terminal(terminal, key.sent);
+    for (const KeyEvent& event : type(key.usage, key.mods).events) window.on_event(event);
+    const std::vector<KeyString> expected = polled(window);
+    ASSERT_EQ(expected.size(), 1U) << key.sent + 1;
+    EXPECT_EQ(polled(terminal), expected) << key.sent + 1;
+  }
+}
+
+// Which of them are keys, and what the Esc key is: an ESC with no sequence after it.
+TEST(Keyboard, TellsTheEscKeyFromTheStartOfASequence) {
+  const struct {
+    const char* sent;
+    std::vector<KeyString> expected;
+  } sequences[] = {
+      {"\x1b[A", {ext(72)}},
+      {"\x1bOP", {ext(59)}},
+      {"\x1b", {chr(27)}},
+      {"\x1b\x1b[D", {chr(27), ext(75)}},
+      {"\x1bx", {chr(27), chr('x')}},
+      {"a\x1b", {chr('a'), chr(27)}},
+      // Cut short before its end: what was typed.
+      {"\x1b[1", {chr(27), chr('['), chr('1')}},
+      // Of no key a PC keyboard has (bracketed paste, focus, F13).
+      {"\x1b[200~q", {chr('q')}},
+      {"\x1b[I", {}},
+      {"\x1b[25~", {}},
+      // Longer than any key's: what was typed.
+      {"\x1b[1;2;3;4;5;6;7",
+       {chr(27), chr('['), chr('1'), chr(';'), chr('2'), chr(';'), chr('3'), chr(';'), chr('4'),
+        chr(';'), chr('5'), chr(';'), chr('6'), chr(';'), chr('7')}},
+  };
+  for (const auto& typed : sequences) {
+    Keyboard keyboard;
+    type_at_terminal(keyboard, typed.sent);
+    EXPECT_EQ(polled(keyboard), typed.expected) << typed.sent + 1;
+  }
 }
 
 }  // namespace

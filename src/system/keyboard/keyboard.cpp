@@ -1,6 +1,9 @@
 #include "system/keyboard/keyboard.hpp"
 
+#include <span>
+
 #include "system/keyboard/keyboard_bios.hpp"
+#include "system/keyboard/terminal_sequences.hpp"
 
 namespace talvo {
 namespace {
@@ -31,8 +34,49 @@ void Keyboard::on_event(const KeyEvent& event) {
 }
 
 void Keyboard::on_typed(std::uint8_t character) {
+  constexpr std::uint8_t escape = 27;
+  if (!escape_open_) {
+    if (character == escape) {
+      escape_open_ = true;
+    } else {
+      push_typed(character);
+    }
+    return;
+  }
+  const bool may_begin = sequence_size_ > 0 || character == '[' || character == 'O';
+  if (character == escape || !may_begin) {
+    on_typing_paused();
+    on_typed(character);
+    return;
+  }
+  sequence_[sequence_size_++] = character;
+  const std::span typed(sequence_.data(), sequence_size_);
+  if (sequence_complete(typed)) {
+    deliver_sequence();
+  } else if (sequence_size_ == sequence_.size()) {
+    on_typing_paused();
+  }
+}
+
+void Keyboard::on_typing_paused() {
+  if (!escape_open_) return;
+  escape_open_ = false;
+  push_typed(27);
+  for (std::size_t i = 0; i < sequence_size_; ++i) push_typed(sequence_[i]);
+  sequence_size_ = 0;
+}
+
+void Keyboard::push_typed(std::uint8_t character) {
   constexpr std::uint8_t ctrl_2_scan = 3;
   buffer_.push(Keystroke{character, character == 0 ? ctrl_2_scan : std::uint8_t{0}});
+}
+
+void Keyboard::deliver_sequence() {
+  const auto key = key_of_sequence(std::span(sequence_.data(), sequence_size_));
+  escape_open_ = false;
+  sequence_size_ = 0;
+  if (!key) return;
+  if (const auto keystroke = translate_press(key->usage, key->mods)) buffer_.push(*keystroke);
 }
 
 // The code is kept modulo 256, as a byte that overflows.

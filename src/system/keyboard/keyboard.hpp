@@ -2,6 +2,8 @@
 // The keyboard as the program sees it: key events go in as the window's events are pumped,
 // key strings come out of polls.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "system/keyboard/key_string.hpp"
@@ -16,8 +18,12 @@ class Keyboard {
   void on_event(const KeyEvent& event);
 
   // Stores a character typed at a terminal as the keystroke of that code; NUL is
-  // Ctrl+2, as terminals send it.
+  // Ctrl+2, as terminals send it. An escape sequence of a key (ESC [ A for Up) is
+  // stored as that key's press; one the PC keyboard has no key for, as nothing.
   void on_typed(std::uint8_t character);
+  // Says that nothing more has been typed for now: an ESC still open is the Esc key,
+  // and bytes of a sequence cut short are the characters they are.
+  void on_typing_paused();
 
   // The key string of the oldest waiting keystroke, or empty; returns at once.
   KeyString poll() { return buffer_.poll(); }
@@ -31,9 +37,18 @@ class Keyboard {
  private:
   void compose(std::uint8_t digit);
   void deliver_composed();
+  void push_typed(std::uint8_t character);
+  void deliver_sequence();
+
+  // Longer than any key's sequence; one that grows longer is no key's.
+  static constexpr std::size_t longest_sequence = 12;
 
   KeyBuffer buffer_;
   std::uint8_t composed_ = 0;  // code typed so far with Alt and the keypad digits
+  // The bytes typed after an ESC that may begin a key's sequence.
+  bool escape_open_ = false;
+  std::array<std::uint8_t, longest_sequence> sequence_{};
+  std::size_t sequence_size_ = 0;
 };
 
 }  // namespace talvo
