@@ -16,14 +16,15 @@
 namespace e2e {
 namespace {
 
-// A key typed at once lands before the window maps; the first poll must take it.
+// A key typed at once lands before the window maps; the first poll must take it. A
+// lone Esc, with no sequence after it, is a key too.
 TEST(TerminalKeys, TypedAtOnceOrOnceThePictureShowsTheyEndIt) {
   for (const bool at_once : {true, false}) {
     TalvoSession session;
     if (!at_once) {
       ASSERT_TRUE(session.picture_appears());
     }
-    session.terminal().type("q");
+    session.terminal().type(at_once ? "q" : "\x1b");
     EXPECT_EQ(session.end(), "exit 0") << at_once;
     EXPECT_TRUE(same_settings(session.terminal().settings(), session.terminal().first_settings()));
     if (!at_once) {

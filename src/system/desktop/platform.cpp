@@ -100,7 +100,10 @@ void Platform::pump() {
       (window_events_.take(keyboard_) == WindowRequest::close || screen_->window_lost())) {
     end();
   }
-  if (console_keys_) terminal_keys_.take_typed([this](std::uint8_t c) { keyboard_.on_typed(c); });
+  if (console_keys_) {
+    terminal_keys_.take_typed([this](std::uint8_t c) { keyboard_.on_typed(c); });
+    keyboard_.on_typing_paused();  // a sequence comes whole, so a lone ESC is the Esc key
+  }
 }
 
 KeyString Platform::read_input_key() {
