@@ -21,9 +21,9 @@ namespace talvo {
 using DisplayResult = std::optional<RunTimeError>;
 
 template <class Arith>
-class Display {
+class GraphicsScreen {
  public:
-  explicit Display(Arith& m) : m_(m) {}
+  explicit GraphicsScreen(Arith& m) : m_(m) {}
 
   // Mode 8 gives a screen of attribute 0 everywhere and the identity palette; any
   // other mode is error 5. The world window stays as it is.

@@ -31,7 +31,7 @@ class DisplayServices {
   void enter_screen_mode(std::int16_t mode) {
     check(display_.set_screen_mode(mode), place::set_screen_mode);
   }
-  Display<Arith>& display() { return display_; }
+  GraphicsScreen<Arith>& display() { return display_; }
 
  private:
   void check(DisplayResult result, ErrorPlace where) {
@@ -39,7 +39,7 @@ class DisplayServices {
       static_cast<Owner&>(*this).raise_error(*result, where);
   }
 
-  Display<Arith> display_;
+  GraphicsScreen<Arith> display_;
 };
 
 }  // namespace talvo

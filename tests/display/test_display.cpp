@@ -18,7 +18,7 @@ template <class Arith>
 class DisplayOn : public ::testing::Test {
  protected:
   Arith m;
-  std::unique_ptr<Display<Arith>> display = std::make_unique<Display<Arith>>(m);
+  std::unique_ptr<GraphicsScreen<Arith>> display = std::make_unique<GraphicsScreen<Arith>>(m);
 
   void start(Real x1, Real y1, Real x2, Real y2) {
     ASSERT_EQ(display->set_screen_mode(graphics_screen_mode), std::nullopt);
@@ -188,7 +188,7 @@ TYPED_TEST(DisplayOn, ClearKeepsPaletteAndWindowButScreenModeResetsFrameAndPalet
 }
 
 TYPED_TEST(DisplayOn, IllegalFunctionCalls) {
-  Display<TypeParam>& d = *this->display;
+  GraphicsScreen<TypeParam>& d = *this->display;
   EXPECT_EQ(d.set_world_window(-30.0F, -15.0F, 30.0F, 15.0F), illegal);
   EXPECT_EQ(d.plot_point(0.0F, 0.0F, 1), illegal);
   EXPECT_EQ(d.set_screen_mode(7), illegal);

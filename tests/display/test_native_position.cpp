@@ -21,15 +21,15 @@ class NativePosition : public ::testing::Test {
  protected:
   SoftArith soft;
   X87Arith x87;
-  Display<SoftArith> natively{soft};
-  Display<X87Arith> on_x87{x87};
+  GraphicsScreen<SoftArith> natively{soft};
+  GraphicsScreen<X87Arith> on_x87{x87};
 
   void SetUp() override {
     start(natively);
     start(on_x87);
   }
   template <class Arith>
-  static void start(Display<Arith>& display) {
+  static void start(GraphicsScreen<Arith>& display) {
     ASSERT_EQ(display.set_screen_mode(graphics_screen_mode), std::nullopt);
     ASSERT_EQ(display.set_world_window(-30.0F, -15.0F, 30.0F, 15.0F), std::nullopt);
   }

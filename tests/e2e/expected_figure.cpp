@@ -19,7 +19,7 @@ FramePixels visited_pixels(TimeOfDay start, int figure, std::uint64_t points, Ar
   talvo::ProgramState s;
   for (int f = 0; f < figure; ++f) talvo::start_figure(s, random, m);
 
-  talvo::Display<Arith> display(m);
+  talvo::GraphicsScreen<Arith> display(m);
   display.set_screen_mode(talvo::graphics_screen_mode);
   display.set_world_window(-30.0F, -15.0F, 30.0F, 15.0F);
   for (std::uint64_t i = 0; i < points; ++i) {
