@@ -8,6 +8,9 @@ namespace talvo {
 // `status` after the services are gone.
 struct ProgramEnd {
   int status;
+  // A platform thread is stuck inside a library: main ends the process at once,
+  // without the libraries' exit-time teardown.
+  bool without_teardown = false;
 };
 
 }  // namespace talvo

@@ -45,6 +45,11 @@ class Screen {
   // once because the window system went away; it must be safe in a signal handler.
   static void before_abrupt_end(void (*put_back)() noexcept);
 
+  // Whether a display thread was given up inside the window system's library, which
+  // it may still hold: the process must then end without the library's exit-time
+  // teardown, which would free what that thread is using.
+  static bool display_thread_given_up();
+
   // Twice the frame's width at 4:3.
   static constexpr int default_window_width = 1280, default_window_height = 960;
 

@@ -37,6 +37,8 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr int fallback_refresh_hz = 60;
 // A window system that has not opened the window by then is taken to be hung.
 constexpr std::chrono::milliseconds answer_limit{5000};
+// Set once, when a display thread is left inside Xlib; read as the program ends.
+std::atomic<bool> given_up{false};
 // A failed opening ends the program with the error's status.
 constexpr int status_after_failed_opening = 1;
 
@@ -537,6 +539,7 @@ std::optional<Screen> Screen::open(ScreenKind kind, const Frame& frame, const Pa
     display_thread->abandoned = true;
     lock.unlock();
     display_thread->thread.detach();
+    given_up.store(true, std::memory_order_relaxed);
     static_cast<void>(display_thread.release());
     std::atexit(end_before_the_libraries_clean_up);
     reason = "the window system did not answer within " +
@@ -561,6 +564,8 @@ Screen::~Screen() = default;
 void Screen::before_abrupt_end(void (*put_back)() noexcept) {
   x11::before_lost_connection_ends(put_back);
 }
+
+bool Screen::display_thread_given_up() { return given_up.load(std::memory_order_relaxed); }
 
 bool Screen::window_lost() const { return x11::window_gone(); }
 

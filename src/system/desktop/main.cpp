@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
       run_program(state, random, m, services);
     });
   } catch (const ProgramEnd& end) {
+    if (end.without_teardown) std::_Exit(end.status);
     return end.status;
   } catch (const std::bad_alloc&) {
     write_standard_output(out_of_memory);

@@ -67,7 +67,7 @@ void Platform::end() {
   screen_.reset();  // the window system goes with it
   signals_.restore();
   std::fflush(stdout);
-  throw ProgramEnd{exit_status_};
+  throw ProgramEnd{exit_status_, Screen::display_thread_given_up()};
 }
 
 void Platform::report_error(std::int16_t number, ErrorPlace where) {
