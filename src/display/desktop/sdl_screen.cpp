@@ -11,8 +11,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -39,15 +37,6 @@ constexpr int fallback_refresh_hz = 60;
 constexpr std::chrono::milliseconds answer_limit{5000};
 // Set once, when a display thread is left inside Xlib; read as the program ends.
 std::atomic<bool> given_up{false};
-// A failed opening ends the program with the error's status.
-constexpr int status_after_failed_opening = 1;
-
-// Once a display thread stuck in Xlib is given up on: the libraries' own clean-up at
-// the exit would free what that thread still holds, so the program ends before it.
-void end_before_the_libraries_clean_up() {
-  std::fflush(nullptr);
-  _exit(status_after_failed_opening);
-}
 // A window smaller than this would show nothing recognisable.
 constexpr int smallest_window_width = 160, smallest_window_height = 120;
 
@@ -541,7 +530,6 @@ std::optional<Screen> Screen::open(ScreenKind kind, const Frame& frame, const Pa
     display_thread->thread.detach();
     given_up.store(true, std::memory_order_relaxed);
     static_cast<void>(display_thread.release());
-    std::atexit(end_before_the_libraries_clean_up);
     reason = "the window system did not answer within " +
              std::to_string(answer_limit.count() / 1000) + " s";
     return std::nullopt;
