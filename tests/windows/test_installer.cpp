@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "wine_run.hpp"
@@ -48,8 +49,10 @@ bool has_file_ending(const std::vector<std::string>& files, const std::string& e
                      [&](const std::string& f) { return f.ends_with(end); });
 }
 
+// Nothing when the Windows build is not there at all, as in a fresh clone.
 std::string installer() {
-  for (const auto& entry : fs::directory_iterator(TALVO_WINDOWS_BUILD)) {
+  std::error_code no_build;
+  for (const auto& entry : fs::directory_iterator(TALVO_WINDOWS_BUILD, no_build)) {
     if (entry.path().filename().string().ends_with("-setup.exe")) return entry.path().string();
   }
   return {};
