@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # The point loop's rate on the web, in the page in headless chromium and under
 # Node.js, against the native software backend, side by side in one run: the three
-# take turns, and their medians are compared.
+# take turns, and their medians are compared. V8 never moves a running call onto the
+# optimised code it compiles later, and the loop is one call of main: so under Node.js
+# it runs in the baseline code throughout, which the page, entered anew at each of its
+# turns, leaves. The loop is also timed under Node.js with optimised code only, the
+# figure for the generated code itself.
 # usage: compare_web_rate.sh NATIVE_BENCH NODE WEB_BENCH_JS PAGE_SESSION SITE [ROUNDS]
 set -euo pipefail
 
@@ -18,17 +22,21 @@ rate() { awk '$1 == "points_per_s" { print $2 }'; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
-native_rates=() node_rates=() page_rates=()
+native_rates=() node_rates=() optimised_rates=() page_rates=()
 for ((round = 0; round < rounds; ++round)); do
   native_rates+=("$("$native" "$seconds" | rate)")
   node_rates+=("$("$node" --no-experimental-fetch "$web" "$seconds" | rate)")
+  optimised_rates+=("$("$node" --no-experimental-fetch --no-liftoff "$web" "$seconds" | rate)")
   page_rates+=("$("$node" "$page_session" "$site" "time=12:34:56.78" 1024x768 $((seconds * 1000)) "$shots" | rate)")
 done
 native_median=$(printf '%s\n' "${native_rates[@]}" | median)
 node_median=$(printf '%s\n' "${node_rates[@]}" | median)
+optimised_median=$(printf '%s\n' "${optimised_rates[@]}" | median)
 page_median=$(printf '%s\n' "${page_rates[@]}" | median)
 echo "native_soft_points_per_s ${native_rates[*]} median $native_median"
 echo "node_points_per_s ${node_rates[*]} median $node_median"
+echo "node_optimised_points_per_s ${optimised_rates[*]} median $optimised_median"
 echo "page_points_per_s ${page_rates[*]} median $page_median"
 echo "node_ratio $(ratio "$node_median" "$native_median")"
+echo "node_optimised_ratio $(ratio "$optimised_median" "$native_median")"
 echo "page_ratio $(ratio "$page_median" "$native_median")"
