@@ -72,9 +72,11 @@ class PacedServices : public DisplayServices<Arith, PacedServices<Arith>> {
   Real seconds_since_midnight() {
     return clock_.reading(m_, [this] { platform_.pump(); });
   }
+  // A key once the run's length has passed, so that the driver ends the program as
+  // on a real key, with the state it drew on written back for counting.
   KeyString poll_key() {
     if (monotonic_ns() - start_ns_ >= length_ns_) [[unlikely]]
-      throw Ended{};
+      return KeyString{' '};
     return platform_.poll_key();
   }
   [[noreturn]] void end_program() { throw Ended{}; }
