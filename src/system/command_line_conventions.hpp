@@ -101,10 +101,12 @@ inline std::optional<std::string> flag_given_a_value(const CLI::App& app, int ar
   return std::nullopt;
 }
 
-// An option given more than once, which each program takes at most once.
+// An option of one value (or a flag) given more than once, which each program takes
+// at most once. An option of several values counts each of them, so it is left to
+// its own checks.
 inline std::optional<std::string> repeated_option(const CLI::App& app) {
   for (const CLI::Option* option : app.get_options()) {
-    if (option->count() > 1) return option->get_name();
+    if (option->get_expected_max() <= 1 && option->count() > 1) return option->get_name();
   }
   return std::nullopt;
 }
