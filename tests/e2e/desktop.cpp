@@ -149,12 +149,26 @@ Desktop::Desktop(WindowManager manager, const VirtualScreen& screen,
   before_ = earlier;
 }
 
-double share_alike(const Picture& a, const Picture& b, Rect area) {
-  std::size_t alike = 0;
+namespace {
+
+// The share of the pixels of `area` at which `holds(x, y)`.
+template <class Holds>
+double share_where(Rect area, Holds holds) {
+  std::size_t count = 0;
   for (int y = area.y; y < area.y + area.height; ++y) {
-    for (int x = area.x; x < area.x + area.width; ++x) alike += a.at(x, y) == b.at(x, y) ? 1 : 0;
+    for (int x = area.x; x < area.x + area.width; ++x) count += holds(x, y) ? 1 : 0;
   }
-  return static_cast<double>(alike) / static_cast<double>(area.width * area.height);
+  return static_cast<double>(count) / static_cast<double>(area.width * area.height);
+}
+
+}  // namespace
+
+double share_of_colour(const Picture& picture, Rgb colour, Rect area) {
+  return share_where(area, [&](int x, int y) { return picture.at(x, y) == colour; });
+}
+
+double share_alike(const Picture& a, const Picture& b, Rect area) {
+  return share_where(area, [&](int x, int y) { return a.at(x, y) == b.at(x, y); });
 }
 
 }  // namespace e2e

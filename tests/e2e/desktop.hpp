@@ -39,5 +39,7 @@ class Desktop {
 
 // The share of the pixels inside `area` that are the same in both pictures.
 double share_alike(const Picture& a, const Picture& b, Rect area);
+// The share of the pixels of `area` that are `colour`.
+double share_of_colour(const Picture& picture, Rgb colour, Rect area);
 
 }  // namespace e2e

@@ -24,12 +24,17 @@ TEST_P(OnDesktop, TheWholePictureLiesAboveThePanelAndTheEndGivesItBack) {
   ASSERT_TRUE(session.picture_appears());
   // A panel pixel or a picture moved or cut shows as lit pixels off the orbit.
   EXPECT_EQ(wait_for_figure(session, visited.get(), {0, 0, 1024, 768}), "");
+  const Picture covered = session.screen().screenshot();
 
   session.screen().press("a");  // typed where the focus is: the program must have it
   EXPECT_EQ(session.end(), "exit 0");
+  // Back as it was drawn before, or drawn anew and no longer under the picture: a
+  // loaded panel may finish drawing its items only after the first look at it.
   const Rect panel = session.desktop().panel();
   const auto panel_back = [&](const Picture& shot) {
-    return share_alike(shot, session.desktop().before(), panel) > 0.9;
+    const bool drawn_anew = share_alike(shot, covered, panel) < 0.1 &&
+                            share_of_colour(shot, shot.at(panel.x, panel.y), panel) < 0.99;
+    return share_alike(shot, session.desktop().before(), panel) > 0.9 || drawn_anew;
   };
   EXPECT_TRUE(panel_back(session.picture_when(panel_back))) << "the panel did not come back";
 }
