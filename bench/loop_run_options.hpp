@@ -3,8 +3,6 @@
 // parse theirs, and the run on the backend it chooses.
 
 #include <CLI/CLI.hpp>
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "figure/arith/arith.hpp"
@@ -27,11 +25,6 @@ inline void add_loop_run_options(CLI::App& app, LoopRunOptions& run,
   app.add_option("--seconds", run.seconds, seconds_help)->check(CLI::Range(0.1, 3600.0));
   app.add_flag("--window", run.window, "run with a live window on DISPLAY");
   add_arith_option(app, run.arith);
-}
-
-// Parses `app`; after --help, --version or a refusal the bench ends as a tool does.
-inline void parse_or_exit(CLI::App& app, int argc, char** argv) {
-  if (const std::optional<int> status = parse_conventionally(app, argc, argv)) std::exit(*status);
 }
 
 // Runs `body` on the backend chosen; gives main's status. An end signal or the

@@ -178,7 +178,7 @@ RenderOptions parse_options(int argc, char** argv) {
   app.add_option("--output", options.output, "the PNG file to write")
       ->type_name("FILE.png")
       ->required();
-  if (const std::optional<int> status = parse_conventionally(app, argc, argv)) std::exit(*status);
+  parse_or_exit(app, argc, argv);
   options.time = time.value_or(time_of_day_now());
   if (!size.empty()) options.size = *parse_picture_size(size);
   return options;

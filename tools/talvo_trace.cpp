@@ -94,7 +94,7 @@ TraceOptions parse_options(int argc, char** argv) {
   app.add_option("--points", options.points, "points per figure (default 9)")->check(at_least(0));
   app.add_option("--every", options.every, "print every K-th point, and the last (default 1)")
       ->check(at_least(1));
-  if (const std::optional<int> status = parse_conventionally(app, argc, argv)) std::exit(*status);
+  parse_or_exit(app, argc, argv);
   options.time = time.value_or(time_of_day_now());
   return options;
 }

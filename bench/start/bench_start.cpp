@@ -109,7 +109,7 @@ Options parse_options(int argc, char** argv) {
   app.add_option("--runs", options.runs, "how many starts to time (default 9)")
       ->check(CLI::Range(1, 1000));
   app.add_option("--program", options.program, "the program to start (default: this build's)");
-  if (const std::optional<int> status = parse_conventionally(app, argc, argv)) std::exit(*status);
+  parse_or_exit(app, argc, argv);
   return options;
 }
 

@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -152,6 +153,11 @@ inline std::optional<int> parse_conventionally(CLI::App& app, int argc, const ch
     return refuse(program, *reason);
   }
   return std::nullopt;
+}
+
+// Parses `app`; after --help, --version or a refusal the tool ends with its status.
+inline void parse_or_exit(CLI::App& app, int argc, const char* const* argv) {
+  if (const std::optional<int> status = parse_conventionally(app, argc, argv)) std::exit(*status);
 }
 
 }  // namespace talvo
