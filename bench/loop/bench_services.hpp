@@ -9,9 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "figure/run_time_error.hpp"
-#include "system/desktop/clock_timer.hpp"
+#include "system/clock.hpp"
 #include "system/desktop/platform.hpp"
 #include "system/display_services.hpp"
 #include "system/keyboard/key_string.hpp"
@@ -28,10 +29,12 @@ class BenchServices : public DisplayServices<Arith, BenchServices<Arith>> {
  public:
   // Without a window, keys come only from the bench itself.
   BenchServices(Arith& m, SignalWatch& signals, bool window)
-      : DisplayServices<Arith, BenchServices>(m), m_(m), window_(window), clock_(timer_.word()) {
-    platform_.emplace(this->display().frame(), this->display().palette(), signals,
-                      TerminalStreams{.input = true, .output = false});
-  }
+      : DisplayServices<Arith, BenchServices>(m),
+        m_(m),
+        window_(window),
+        platform_(std::in_place, this->display().frame(), this->display().palette(),
+                  ProgramOptions{}, signals, TerminalStreams{.input = true, .output = false}),
+        clock_(platform_->clock_word()) {}
   BenchServices(const BenchServices&) = delete;
   BenchServices& operator=(const BenchServices&) = delete;
 
@@ -45,7 +48,7 @@ class BenchServices : public DisplayServices<Arith, BenchServices<Arith>> {
   // When this segment's time was found to be up.
   std::uint64_t time_up_ns() const { return time_up_ns_; }
   const std::optional<Screen>& screen() const { return platform_->screen(); }
-  // Closes the window as the program's end does.
+  // Closes the window as the program's end does, and stops the clock: the last call.
   void close() { platform_.reset(); }
 
   void set_screen_mode(std::int16_t mode) {
@@ -65,7 +68,7 @@ class BenchServices : public DisplayServices<Arith, BenchServices<Arith>> {
 
  private:
   void on_tick() {
-    platform_->pump();
+    platform_->at_clock_tick();
     if (time_is_up_) return;
     const std::uint64_t now = monotonic_ns();
     if (now < deadline_ns_) return;
@@ -96,7 +99,6 @@ class BenchServices : public DisplayServices<Arith, BenchServices<Arith>> {
   Arith& m_;
   const bool window_;
   std::optional<Platform> platform_;
-  ClockTimer timer_;
   Clock clock_;
   std::uint64_t deadline_ns_ = 0;
   bool through_window_ = false;

@@ -17,8 +17,8 @@
 #include "figure/arith/arith.hpp"
 #include "figure/driver.hpp"
 #include "loop_run_options.hpp"
+#include "system/clock.hpp"
 #include "system/command_line_conventions.hpp"
-#include "system/desktop/clock_timer.hpp"
 #include "system/desktop/platform.hpp"
 #include "system/desktop/signal_watch.hpp"
 #include "system/display_services.hpp"
@@ -52,13 +52,11 @@ class PacedServices : public DisplayServices<Arith, PacedServices<Arith>> {
                 std::uint64_t length_ns)
       : DisplayServices<Arith, PacedServices>(m),
         m_(m),
-        platform_(this->display().frame(), this->display().palette(), signals,
+        platform_(this->display().frame(), this->display().palette(), paced_at(rate), signals,
                   TerminalStreams{.input = true, .output = false}),
-        clock_(timer_.word()),
+        clock_(platform_.clock_word()),
         window_(window),
-        length_ns_(length_ns) {
-    platform_.set_pace(rate);
-  }
+        length_ns_(length_ns) {}
 
   void set_screen_mode(std::int16_t mode) {
     this->enter_screen_mode(mode);
@@ -70,7 +68,7 @@ class PacedServices : public DisplayServices<Arith, PacedServices<Arith>> {
   double start_cpu_seconds() const { return start_cpu_seconds_; }
 
   Real seconds_since_midnight() {
-    return clock_.reading(m_, [this] { platform_.pump(); });
+    return clock_.reading(m_, [this] { platform_.at_clock_tick(); });
   }
   // A key once the run's length has passed, so that the driver ends the program as
   // on a real key, with the state it drew on written back for counting.
@@ -86,9 +84,14 @@ class PacedServices : public DisplayServices<Arith, PacedServices<Arith>> {
   }
 
  private:
+  static ProgramOptions paced_at(std::uint64_t rate) {
+    ProgramOptions options;
+    options.pace = rate;
+    return options;
+  }
+
   Arith& m_;
   Platform platform_;
-  ClockTimer timer_;
   Clock clock_;
   bool window_;
   std::uint64_t length_ns_;

@@ -15,10 +15,10 @@ int main() {
   static talvo::Frame frame;
   const talvo::Palette palette;
   try {
-    talvo::Platform platform(frame, palette, signals, {.input = true, .output = true});
+    talvo::Platform platform(frame, palette, {}, signals, {.input = true, .output = true});
     platform.open_screen();
     while (!platform.keyboard().has_waiting()) {
-      platform.pump();
+      platform.at_clock_tick();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     platform.report_error(static_cast<std::int16_t>(talvo::RunTimeError::overflow),

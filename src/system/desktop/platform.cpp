@@ -32,27 +32,47 @@ bool room_for_a_window(std::string& reason) {
   return false;
 }
 
+// A screen saver draws gently unless told otherwise: it must rest while it runs.
+constexpr std::uint64_t saver_default_pace = 5000;
+
+std::optional<std::uint64_t> pace_of(const ProgramOptions& options) {
+  if (options.pace || !options.saver_window) return options.pace;
+  return saver_default_pace;
+}
+
+ScreenKind screen_kind_of(const ProgramOptions& options) {
+  if (options.saver_window) return ScreenKind::saver;
+  return options.window ? ScreenKind::window : ScreenKind::full_screen;
+}
+
 }  // namespace
 
-Platform::Platform(Frame& frame, const Palette& palette, SignalWatch& signals,
-                   TerminalStreams terminals)
-    : frame_(frame), palette_(palette), signals_(signals), terminals_(terminals) {}
+Platform::Platform(Frame& frame, const Palette& palette, const ProgramOptions& options,
+                   SignalWatch& signals, TerminalStreams terminals)
+    : frame_(frame),
+      palette_(palette),
+      signals_(signals),
+      terminals_(terminals),
+      kind_(screen_kind_of(options)),
+      saver_window_(options.saver_window.value_or(0)) {
+  if (const auto pace = pace_of(options)) paced_polls_.set_pace(*pace);
+}
 
-void Platform::open_screen(ScreenKind kind, std::uint64_t saver_window) {
+void Platform::open_screen() {
   if (screen_) return;
   keep_signals_from_window_system();
   // A screen saver hears no keys; everyone else's terminal is a keyboard too, from
   // before the window maps.
-  if (kind != ScreenKind::saver) terminal_keys_.begin();
+  if (kind_ != ScreenKind::saver) terminal_keys_.begin();
   Screen::before_abrupt_end(put_terminal_back);
   std::string reason;
   if (room_for_a_window(reason)) {
     screen_ = Screen::open(
-        kind, frame_, palette_, [this] { pump_window_events(window_events_); }, reason,
-        saver_window);
+        kind_, frame_, palette_, [this] { pump_window_events(window_events_); }, reason,
+        saver_window_);
   }
   unit::keep_settings();  // whatever the window system's libraries did to them
-  console_keys_ = screen_ && kind != ScreenKind::saver;
+  console_keys_ = screen_ && kind_ != ScreenKind::saver;
   if (!screen_) {
     write_standard_error(fmt::format("talvo: cannot open the screen: {}\n", reason));
     report_error(static_cast<std::int16_t>(RunTimeError::illegal_function_call),
@@ -83,17 +103,13 @@ void Platform::report_error(std::int16_t number, ErrorPlace where) {
   end();
 }
 
-void Platform::set_pace(std::uint64_t points_per_second) {
-  paced_polls_.set_pace(points_per_second);
-}
-
 void Platform::wait_for_the_next_batch() {
   const std::optional<std::uint64_t> until = paced_polls_.next_batch(elapsed_ns());
   if (!until) return;
   idle_until([this, until](std::uint64_t now) { return now >= *until || keyboard_.has_waiting(); });
 }
 
-void Platform::pump() {
+void Platform::at_clock_tick() {
   unit::keep_settings();
   if (signals_.end_requested()) end();
   if (screen_ &&
@@ -116,7 +132,7 @@ KeyString Platform::read_input_key() {
 InputByte Platform::next_input_byte() {
   const int timeout_ms = screen_ ? input_wait_ms : -1;
   for (;;) {
-    pump();
+    at_clock_tick();
     const InputByte input = read_standard_input(timeout_ms, signals_.descriptor());
     if (input.outcome != InputByte::Outcome::nothing_yet) return input;
   }
@@ -146,7 +162,7 @@ void Platform::await_keystroke() {
 template <class Done>
 void Platform::idle_until(Done done) {
   for (;;) {
-    pump();
+    at_clock_tick();
     if (done(elapsed_ns())) return;
     signals_.wait(input_wait_ms);
   }

@@ -1,5 +1,5 @@
 #pragma once
-// Everything the program meets outside its own computing, apart from the clock: the
+// Everything the program meets outside its own computing: the clock's timer, the
 // window, the keys, standard input and output, the end signals and the end itself.
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "display/frame.hpp"
 #include "display/screen_console.hpp"
 #include "figure/run_time_error.hpp"
+#include "system/desktop/clock_timer.hpp"
 #include "system/desktop/signal_watch.hpp"
 #include "system/desktop/standard_streams.hpp"
 #include "system/desktop/terminal_keys.hpp"
@@ -17,30 +18,36 @@
 #include "system/keyboard/keyboard.hpp"
 #include "system/pacer.hpp"
 #include "system/program_end.hpp"
+#include "system/program_options.hpp"
 #include "system/window_events.hpp"
 
 namespace talvo {
 
 class Platform {
  public:
-  // Shows `frame` through `palette` once the screen is open; both must outlive it.
-  Platform(Frame& frame, const Palette& palette, SignalWatch& signals, TerminalStreams terminals);
+  // Shows `frame` through `palette` once the screen is open, as the options say
+  // (the screen's kind, the pace); both must outlive it. Starts the clock's timer.
+  Platform(Frame& frame, const Palette& palette, const ProgramOptions& options,
+           SignalWatch& signals, TerminalStreams terminals);
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+
+  // The word the clock's timer publishes.
+  const std::atomic<std::uint64_t>& clock_word() const { return timer_.word(); }
 
   // Opens the screen. When none can be opened, ends with error 5 at the screen mode
   // call, after a line with the window system's reason on standard error.
-  // `saver_window` is the X window of ScreenKind::saver, 0 for the root window.
-  void open_screen(ScreenKind kind = ScreenKind::full_screen, std::uint64_t saver_window = 0);
+  void open_screen();
+
+  // The timer thread ticks the clock, and a clear changes nothing here.
+  void before_reading() {}
+  void note_clear() {}
 
   // Called every few milliseconds, at each tick of the clock: the keys the display
   // thread took and those typed at the terminal go to the keyboard, and the end signals and the
   // window's close request are looked at, either of which ends the program. The arithmetic unit's
   // settings are kept too.
-  void pump();
-
-  // From now on at most that many polls a second, one per point: after every batch
-  // of them the program sleeps, with the window kept alive, until the pace lets the
-  // next through or a key waits. Signals and the close button end it as ever.
-  void set_pace(std::uint64_t points_per_second);
+  void at_clock_tick();
 
   // The key string of the oldest waiting keystroke, or empty; never waits while
   // standard input is a terminal, but for the pace. Otherwise one byte of standard
@@ -80,6 +87,9 @@ class Platform {
   const Palette& palette_;
   SignalWatch& signals_;
   const TerminalStreams terminals_;
+  const ScreenKind kind_;
+  const std::uint64_t saver_window_;  // the X window of a saver, 0 for the root window
+  ClockTimer timer_;
   WindowEvents window_events_;  // before the screen, whose display thread fills it
   std::optional<Screen> screen_;
   Keyboard keyboard_;

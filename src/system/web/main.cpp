@@ -2,6 +2,7 @@
 // until they end it. Software arithmetic, as long double here is not the x87 format.
 
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "figure/arith/arith.hpp"
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
   if (!request.refusal.empty()) Page::refuse(request.refusal);
   // Never returns: the services end the program, normally or with an error report.
   with_arith(choose_arith(false), [&](auto& m) {
-    WebServices services(m, request.options);
+    WebServices<std::remove_cvref_t<decltype(m)>> services(m, request.options);
     ProgramState state;
     RandomState random;
     run_program(state, random, m, services);

@@ -64,7 +64,9 @@ double wall_clock_ms() {
 
 }  // namespace
 
-Page::Page(Frame& frame, const Palette& palette) : frame_(frame), palette_(palette) {
+Page::Page(Frame& frame, const Palette& palette, const ProgramOptions& options)
+    : frame_(frame), palette_(palette), replay_time_(options.replay_time) {
+  if (options.pace) paced_polls_.set_pace(*options.pace);
   for (std::uint8_t number = 0; number <= max_attribute; ++number) {
     canvas_colours_[number] = canvas_pixel(rgbi_colour(number));
   }
@@ -83,9 +85,12 @@ void Page::open_screen() {
   turn_ends_ms_ = emscripten_get_now() + turn_interval_ms;
 }
 
-void Page::set_pace(std::uint64_t points_per_second) { paced_polls_.set_pace(points_per_second); }
-
-void Page::note_start(const TimeOfDay& start) {
+// The clock's word is the one the first reading takes: nothing ticks in between.
+void Page::note_start() {
+  start_noted_ = true;
+  const TimeOfDay start = replay_time_ ? *replay_time_
+                                       : time_of_day_of(clock_tick::hundredths_of_day(
+                                             clock_.word().load(std::memory_order_relaxed)));
   talvo_page_started(fmt::format("{:02}:{:02}:{:02}.{:02}", start.hour, start.minute, start.second,
                                  start.hundredths)
                          .c_str());
@@ -113,6 +118,8 @@ void Page::look_at_time() {
   readings_until_look_ = readings_between_looks;
   const double now = emscripten_get_now();
   tick(now);
+  if (!start_noted_) [[unlikely]]
+    note_start();
   if (open_ && now >= turn_ends_ms_) take_turn();
 }
 

@@ -20,23 +20,27 @@
 #include "system/keyboard/key_string.hpp"
 #include "system/keyboard/keyboard.hpp"
 #include "system/pacer.hpp"
+#include "system/program_options.hpp"
 #include "system/web/browser_time.hpp"
 
 namespace talvo {
 
 class Page {
  public:
-  // Shows `frame` through `palette` once the screen is open; both must outlive it.
-  Page(Frame& frame, const Palette& palette);
+  // Shows `frame` through `palette` once the screen is open, at the options' pace;
+  // both must outlive it.
+  Page(Frame& frame, const Palette& palette, const ProgramOptions& options);
 
   // Makes the canvas ready and starts taking keys. Error 5 at the screen mode call
   // when the page has no canvas to draw in.
   void open_screen();
 
-  // Called at every clock reading; every so many readings it looks at the time and
-  // publishes it in the clock's word, and every few milliseconds gives the browser
-  // its turn.
-  void pump_if_due() {
+  // Called before every clock reading; every so many readings it looks at the time
+  // and publishes it in the clock's word, and every few milliseconds gives the
+  // browser its turn. The first look tells the page the time of day whose reading
+  // seeds the figures (the replayed one, if asked for), so that its address can
+  // bring them back.
+  void before_reading() {
     if (--readings_until_look_ == 0) [[unlikely]]
       look_at_time();
   }
@@ -45,22 +49,19 @@ class Page {
   // most, as a clock tick (see Clock). The page has no timer thread: it ticks itself.
   const std::atomic<std::uint64_t>& clock_word() const { return clock_.word(); }
 
-  // From now on at most that many polls a second, one per point: after every batch
-  // the browser has its turns until the pace lets the next through or a key waits.
-  void set_pace(std::uint64_t points_per_second);
+  // The browser's turns come with the looks at the time.
+  void at_clock_tick() {}
 
   // The key string of the oldest waiting keystroke, or empty; returns at once, but
-  // for the pace.
+  // for the pace: with one, at most that many polls a second, one per point, and
+  // after every batch the browser has its turns until the pace lets the next through
+  // or a key waits.
   KeyString poll_key() {
     ++polls_;
     if (paced_polls_.batch_done()) [[unlikely]]
       wait_for_the_next_batch();
     return keyboard_.poll();
   }
-
-  // Tells the page the time of day whose reading seeded the figures, so that its
-  // address can bring them back. Called once, after the start-up reading.
-  void note_start(const TimeOfDay& start);
 
   // Called at every clear of the screen: the first is the start-up's, each later one
   // begins a figure.
@@ -78,6 +79,7 @@ class Page {
 
  private:
   void look_at_time();
+  void note_start();
   void tick(double now_ms);
   void take_turn();
   void wait_for_the_next_batch();
@@ -100,6 +102,8 @@ class Page {
   PacedPolls paced_polls_;
   std::uint64_t polls_ = 0;
   unsigned clears_ = 0;
+  std::optional<TimeOfDay> replay_time_;
+  bool start_noted_ = false;
 };
 
 }  // namespace talvo

@@ -23,10 +23,15 @@ constexpr UINT timer_resolution_ms = 1;
 
 }  // namespace
 
-Platform::Platform(Frame& frame, const Palette& palette, TerminalStreams terminals, ScreenKind kind,
-                   HWND parent)
-    : frame_(frame), palette_(palette), terminals_(terminals), kind_(kind), parent_(parent) {
+Platform::Platform(Frame& frame, const Palette& palette, const ProgramOptions& options,
+                   Showing showing, TerminalStreams terminals)
+    : frame_(frame),
+      palette_(palette),
+      terminals_(terminals),
+      kind_(showing.kind),
+      parent_(showing.parent) {
   timeBeginPeriod(timer_resolution_ms);  // until the process ends
+  if (options.pace) paced_polls_.set_pace(*options.pace);
 }
 
 void Platform::open_screen() {
@@ -62,17 +67,13 @@ void Platform::report_error(std::int16_t number, ErrorPlace where) {
   end();
 }
 
-void Platform::set_pace(std::uint64_t points_per_second) {
-  paced_polls_.set_pace(points_per_second);
-}
-
 void Platform::wait_for_the_next_batch() {
   const std::optional<std::uint64_t> until = paced_polls_.next_batch(monotonic_ns());
   if (!until) return;
   idle_until([this, until](std::uint64_t now) { return now >= *until || keyboard_.has_waiting(); });
 }
 
-void Platform::pump() {
+void Platform::at_clock_tick() {
   unit::keep_settings();
   if (screen_ &&
       (window_events_.take(keyboard_) == WindowRequest::close || screen_->window_lost())) {
@@ -83,7 +84,7 @@ void Platform::pump() {
 // Waits with the window alive; with no window there is nothing to keep up.
 KeyString Platform::read_input_key() {
   for (;;) {
-    pump();
+    at_clock_tick();
     const InputByte input = read_standard_input(screen_ ? input_wait_ms : -1);
     if (input.outcome == InputByte::Outcome::end_of_input) end();
     if (input.outcome == InputByte::Outcome::byte) return KeyString(input.byte);
@@ -98,7 +99,7 @@ void Platform::show(std::string_view text) {
 template <class Done>
 void Platform::idle_until(Done done) {
   for (;;) {
-    pump();
+    at_clock_tick();
     if (done(monotonic_ns())) return;
     Sleep(idle_wait_ms);
   }

@@ -1,6 +1,6 @@
 #pragma once
-// Everything the program meets outside its own computing on Windows, apart from the
-// clock: the window, the keys, standard input and output, and the end itself.
+// Everything the program meets outside its own computing on Windows: the clock's
+// timer, the window, the keys, standard input and output, and the end itself.
 
 #include <windows.h>
 
@@ -12,22 +12,31 @@
 #include "display/screen_console.hpp"
 #include "display/windows/screen.hpp"
 #include "figure/run_time_error.hpp"
+#include "system/clock_timer.hpp"
 #include "system/keyboard/key_string.hpp"
 #include "system/keyboard/keyboard.hpp"
 #include "system/pacer.hpp"
 #include "system/program_end.hpp"
+#include "system/program_options.hpp"
 #include "system/window_events.hpp"
 #include "system/windows/standard_streams.hpp"
+#include "system/windows/windows_time.hpp"
 
 namespace talvo {
 
+// How the program shows itself: the screen's kind, and the preview's window.
+struct Showing {
+  ScreenKind kind = ScreenKind::full_screen;
+  HWND parent = nullptr;
+};
+
 class Platform {
  public:
-  // Shows `frame` through `palette` once the screen of `kind` is open (`parent`: the
-  // preview's window); both must outlive it. Asks Windows for waits to the
-  // millisecond while the program runs.
-  Platform(Frame& frame, const Palette& palette, TerminalStreams terminals, ScreenKind kind,
-           HWND parent);
+  // Shows `frame` through `palette` once the screen is open as `showing` says, at the
+  // options' pace; both must outlive it. Asks Windows for waits to the millisecond
+  // while the program runs, and starts the clock's timer.
+  Platform(Frame& frame, const Palette& palette, const ProgramOptions& options, Showing showing,
+           TerminalStreams terminals);
   Platform(const Platform&) = delete;
   Platform& operator=(const Platform&) = delete;
 
@@ -35,19 +44,23 @@ class Platform {
   // call, after a line with the system's reason on standard error.
   void open_screen();
 
+  // The word the clock's timer publishes.
+  const std::atomic<std::uint64_t>& clock_word() const { return timer_.word(); }
+
+  // The timer thread ticks the clock, and a clear changes nothing here.
+  void before_reading() {}
+  void note_clear() {}
+
   // Called every few milliseconds, at each tick of the clock: the keys the display
   // thread took go to the keyboard, and the window's close request or its loss ends
   // the program.
-  void pump();
-
-  // From now on at most that many polls a second, one per point, sleeping between
-  // batches with the window kept alive, until the pace lets the next through or a
-  // key waits.
-  void set_pace(std::uint64_t points_per_second);
+  void at_clock_tick();
 
   // The key string of the oldest waiting keystroke, or empty; never waits while
-  // standard input is the console, but for the pace. Otherwise one byte of standard
-  // input, waited for with the window kept alive; its end ends the program.
+  // standard input is the console, but for the pace: with one, at most that many
+  // polls a second, sleeping between batches with the window kept alive until the
+  // pace lets the next through or a key waits. Otherwise one byte of standard input,
+  // waited for with the window kept alive; its end ends the program.
   KeyString poll_key() {
     if (paced_polls_.batch_done()) [[unlikely]]
       wait_for_the_next_batch();
@@ -82,6 +95,7 @@ class Platform {
   Keyboard keyboard_;
   ScreenConsole console_;
   PacedPolls paced_polls_;
+  BasicClockTimer<WindowsTime> timer_;
   int exit_status_ = 0;
 };
 
