@@ -41,6 +41,10 @@ class Screen {
                                     EventPump pump_events, std::string& reason,
                                     std::uint64_t saver_window = 0);
 
+  // Spares the window system's libraries the work of services the program never uses,
+  // through the environment they read: to be called before any thread starts.
+  static void before_threads_start();
+
   // `put_back` runs, on whichever thread, just before the screen ends the program at
   // once because the window system went away; it must be safe in a signal handler.
   static void before_abrupt_end(void (*put_back)() noexcept);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -92,6 +93,20 @@ void give_icon(SDL_Window* window) {
   SDL_SetWindowIcon(window, icon);
   SDL_FreeSurface(icon);
 }
+
+// Without a session bus, SDL's search for an input method would have the bus library
+// launch one for the program, which reads no text; an address of no known transport
+// fails at once instead.
+void keep_off_a_session_bus_never_running() {
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) return;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && access((std::string(runtime) + "/bus").c_str(), F_OK) == 0) return;
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
+// Keys are read by their codes, never as text: the input method's compose table,
+// which Xlib and xkbcommon would parse as the window system starts, is left empty.
+void leave_the_compose_table_empty() { setenv("XCOMPOSEFILE", "/dev/null", 1); }
 
 // Wayland needs a session's runtime folder; without one its library only adds a
 // complaint of its own to standard error before SDL moves on.
@@ -548,6 +563,11 @@ Screen::Screen(std::unique_ptr<DisplayThread> display_thread)
 Screen::Screen(Screen&&) noexcept = default;
 Screen& Screen::operator=(Screen&&) noexcept = default;
 Screen::~Screen() = default;
+
+void Screen::before_threads_start() {
+  keep_off_a_session_bus_never_running();
+  leave_the_compose_table_empty();
+}
 
 void Screen::before_abrupt_end(void (*put_back)() noexcept) {
   x11::before_lost_connection_ends(put_back);

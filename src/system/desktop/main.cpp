@@ -38,6 +38,7 @@ bool is_want_of_memory(std::error_code code) {
 int main(int argc, char** argv) {
   using namespace talvo;
   open_closed_standard_descriptors();
+  Screen::before_threads_start();
   const CommandLine command_line =
       read_command_line(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
   if (command_line.exit_status) return *command_line.exit_status;
