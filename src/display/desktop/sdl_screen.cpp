@@ -425,6 +425,7 @@ struct Screen::DisplayThread {
   void refresh_until_stopped() {
     const auto period_ns = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(period).count());
+    if (stopped_before_the_first_drawing(period_ns)) return;
     for (std::uint64_t next = elapsed_ns();;) {
       present_what_changed();
       pump_events();
@@ -433,6 +434,18 @@ struct Screen::DisplayThread {
       next = std::max(next + period_ns, now);
       if (stop_comes_within(next - now)) return;
     }
+  }
+
+  // The program draws its first point a moment after the opening: the first present
+  // waits for it, up to a refresh, so that the point is not shown a refresh after a
+  // blank window. Gives whether the screen was stopped meanwhile.
+  bool stopped_before_the_first_drawing(std::uint64_t longest_wait_ns) {
+    constexpr std::uint64_t look_every_ns = 100'000;
+    const std::uint64_t until = elapsed_ns() + longest_wait_ns;
+    while (!frame.copy_into(on_screen_frame) && elapsed_ns() < until) {
+      if (stop_comes_within(look_every_ns)) return true;
+    }
+    return false;
   }
 
   bool stop_comes_within(std::uint64_t ns) const {
