@@ -2,14 +2,10 @@
 // The program's real services with one difference: a segment of the run ends when
 // its time is up, by a key that the poll reports, instead of ending the process.
 
-#include <spawn.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <utility>
 
 #include "figure/run_time_error.hpp"
 #include "system/clock.hpp"
@@ -32,33 +28,27 @@ class BenchServices : public DisplayServices<Arith, BenchServices<Arith>> {
       : DisplayServices<Arith, BenchServices>(m),
         m_(m),
         window_(window),
-        platform_(std::in_place, this->display().frame(), this->display().palette(),
-                  ProgramOptions{}, signals, TerminalStreams{.input = true, .output = false}),
-        clock_(platform_->clock_word()) {}
+        platform_(this->display().frame(), this->display().palette(), ProgramOptions{}, signals,
+                  TerminalStreams{.input = true, .output = false}),
+        clock_(platform_.clock_word()) {}
   BenchServices(const BenchServices&) = delete;
   BenchServices& operator=(const BenchServices&) = delete;
 
-  // Runs the next segment until `deadline_ns`, when a key is typed into the keyboard;
-  // with `through_window`, typed through the X server into the window, as a user would.
-  void begin_segment(std::uint64_t deadline_ns, bool through_window) {
+  // Runs the next segment until `deadline_ns`, when a key is typed into the keyboard.
+  void begin_segment(std::uint64_t deadline_ns) {
     deadline_ns_ = deadline_ns;
-    through_window_ = through_window;
     time_is_up_ = false;
   }
-  // When this segment's time was found to be up.
-  std::uint64_t time_up_ns() const { return time_up_ns_; }
-  const std::optional<Screen>& screen() const { return platform_->screen(); }
-  // Closes the window as the program's end does, and stops the clock: the last call.
-  void close() { platform_.reset(); }
+  const std::optional<Screen>& screen() const { return platform_.screen(); }
 
   void set_screen_mode(std::int16_t mode) {
     this->enter_screen_mode(mode);
-    if (window_) platform_->open_screen();
+    if (window_) platform_.open_screen();
   }
   Real seconds_since_midnight() {
     return clock_.reading(m_, [this] { on_tick(); });
   }
-  KeyString poll_key() { return platform_->poll_key(); }
+  KeyString poll_key() { return platform_.poll_key(); }
   [[noreturn]] void end_program() { throw SegmentEnded{}; }
   [[noreturn]] void raise_error(RunTimeError error, ErrorPlace where) {
     std::fprintf(stderr, "talvo-bench: run-time error %d at %04X:%04X\n", static_cast<int>(error),
@@ -68,42 +58,23 @@ class BenchServices : public DisplayServices<Arith, BenchServices<Arith>> {
 
  private:
   void on_tick() {
-    platform_->at_clock_tick();
-    if (time_is_up_) return;
-    const std::uint64_t now = monotonic_ns();
-    if (now < deadline_ns_) return;
+    platform_.at_clock_tick();
+    if (time_is_up_ || monotonic_ns() < deadline_ns_) return;
     time_is_up_ = true;
-    time_up_ns_ = now;
-    if (through_window_) {
-      type_key_in_window();
-    } else {
-      type_key_in_keyboard();
-    }
+    type_key_in_keyboard();
   }
   void type_key_in_keyboard() {
     constexpr std::uint16_t q = usage::a + ('q' - 'a');
-    platform_->keyboard().on_event({q, true, {}});
-    platform_->keyboard().on_event({q, false, {}});
-  }
-  // Through the X server, without waiting for it.
-  static void type_key_in_window() {
-    char program[] = "xdotool", verb[] = "key", key[] = "q";
-    char* arguments[] = {program, verb, key, nullptr};
-    pid_t child = 0;
-    if (posix_spawnp(&child, program, nullptr, nullptr, arguments, environ) != 0) {
-      std::fprintf(stderr, "talvo-bench: cannot start xdotool\n");
-      std::exit(1);
-    }
+    platform_.keyboard().on_event({q, true, {}});
+    platform_.keyboard().on_event({q, false, {}});
   }
 
   Arith& m_;
   const bool window_;
-  std::optional<Platform> platform_;
+  Platform platform_;
   Clock clock_;
   std::uint64_t deadline_ns_ = 0;
-  bool through_window_ = false;
   bool time_is_up_ = true;  // until the first segment begins
-  std::uint64_t time_up_ns_ = 0;
 };
 
 }  // namespace talvo::bench

@@ -2,7 +2,9 @@
 // with --window, a live window) against a bare loop of map steps of the same backend
 // and against the bare x87 step, side by side in one run: for several figures, all
 // three from the same points in turn, so that they step the same orbit on the same
-// machine. The last lines are for scripts: the medians over the figures, ratio last.
+// machine. With a window, the program's own start and end are first timed from
+// outside, as bench_start times them. The last lines are for scripts: the medians
+// over the figures, ratio last.
 
 #include <fmt/format.h>
 
@@ -19,6 +21,8 @@
 #include "figure/arith/arith.hpp"
 #include "figure/driver.hpp"
 #include "loop_run_options.hpp"
+#include "median.hpp"
+#include "start/outside_start.hpp"
 #include "system/command_line_conventions.hpp"
 #include "system/command_line_options.hpp"
 #include "system/desktop/signal_watch.hpp"
@@ -32,12 +36,8 @@ struct Options {
 };
 
 constexpr int segment_rounds = 3;
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
+// How many times the program is started afresh to time its start and end.
+constexpr int program_starts = 5;
 
 double milliseconds_between(std::uint64_t start_ns, std::uint64_t end_ns) {
   return static_cast<double>(end_ns - start_ns) * 1e-6;
@@ -89,7 +89,7 @@ double loop_rate(ProgramState& s, RandomState& random, Arith& m, BenchServices<A
                  std::uint64_t length_ns) {
   const std::uint64_t start = monotonic_ns();
   const std::uint64_t points_before = s.point_count;
-  services.begin_segment(start + length_ns, false);
+  services.begin_segment(start + length_ns);
   run_segment(s, random, m, services);
   return rate(s.point_count - points_before, start, monotonic_ns());
 }
@@ -152,15 +152,6 @@ std::uint64_t shown_ns(const std::optional<Screen>& screen, Draw draw) {
   return screen->last_present_ns();
 }
 
-template <class Arith>
-std::uint64_t first_point_shown_ns(ProgramState& s, RandomState& random, Arith& m,
-                                   BenchServices<Arith>& services) {
-  begin_figure(s, random, m, services);
-  return shown_ns(services.screen(), [&] {
-    if (!figure_time_is_up(s, m, services)) draw_point(s, m, services);
-  });
-}
-
 // How long points drawn at moments spread over the refresh take to reach the
 // screen, in refresh periods: the median and the longest. Each probe recolours the
 // top-left pixel.
@@ -184,26 +175,14 @@ void print_point_to_screen(BenchServices<Arith>& services) {
              median(latencies), *std::max_element(latencies.begin(), latencies.end()));
 }
 
-// With a window, one last segment is ended by a real key typed through the X server;
-// the time runs until the window is closed, as the program's end closes it.
 template <class Arith>
-double key_to_exit_ms(ProgramState& s, RandomState& random, Arith& m,
-                      BenchServices<Arith>& services) {
-  services.begin_segment(monotonic_ns(), true);
-  run_segment(s, random, m, services);
-  services.close();
-  return milliseconds_between(services.time_up_ns(), monotonic_ns());
-}
-
-template <class Arith>
-void bench(const Options& options, Arith& m, std::uint64_t started_ns) {
+void bench(const Options& options, Arith& m, const std::optional<StartTimes>& program_start) {
   SignalWatch signals;
   BenchServices<Arith> services(m, signals, options.run.window);
   ProgramState s;
   RandomState random;
   start_program(random, services);
-  const double first_point_ms =
-      milliseconds_between(started_ns, first_point_shown_ns(s, random, m, services));
+  begin_figure(s, random, m, services);
 
   const auto length_ns = static_cast<std::uint64_t>(options.run.seconds * 1e9 /
                                                     (3.0 * segment_rounds * options.figures));
@@ -216,11 +195,8 @@ void bench(const Options& options, Arith& m, std::uint64_t started_ns) {
   fmt::print("backend {}\nwindow {}\n", Arith::name, options.run.window ? "yes" : "no");
   fmt::print("segments {} figures x {} rounds of 3 x {:.3f} s\n", options.figures, segment_rounds,
              static_cast<double>(length_ns) * 1e-9);
-  fmt::print("first_point_ms {:.1f}\n", first_point_ms);
-  if (options.run.window) {
-    print_point_to_screen(services);
-    fmt::print("key_to_exit_ms {:.1f}\n", key_to_exit_ms(s, random, m, services));
-  }
+  if (program_start) print_medians(*program_start);
+  if (options.run.window) print_point_to_screen(services);
   std::vector<double> bare, loop, bare_x87, ratios, over_x87;
   for (const FigureRates& figure : figures) {
     fmt::print(
@@ -255,7 +231,13 @@ Options parse_options(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   using namespace talvo::bench;
-  const std::uint64_t started_ns = talvo::monotonic_ns();
   const Options options = parse_options(argc, argv);
-  return run_on_backend(options.run.arith, [&](auto& m) { bench(options, m, started_ns); });
+  // While the screen is still black, before the bench opens a window of its own.
+  std::optional<StartTimes> program_start;
+  if (options.run.window) {
+    const auto runs = time_starts(TALVO_PROGRAM, program_starts, false);
+    if (!runs) return 1;
+    program_start = medians(*runs);
+  }
+  return run_on_backend(options.run.arith, [&](auto& m) { bench(options, m, program_start); });
 }
