@@ -83,13 +83,11 @@ template <ArithBackend Arith, DriverServices Services>
 }
 
 // From finite operands, with divisors of at least 1, the only fault a map step can
-// raise is an overflow at an assignment, which stores an infinity. So the fault flags,
-// slow to read on the x87 unit, are looked at only when a stored value is not finite.
-constexpr bool step_is_finite(const ProgramState& s) {
-  constexpr std::uint32_t exponent = 0x7F800000;
-  return ((real_bits(s.x) & exponent) != exponent) & ((real_bits(s.y) & exponent) != exponent) &
-         ((real_bits(s.w) & exponent) != exponent) & ((real_bits(s.x2) & exponent) != exponent);
-}
+// raise is an overflow at an assignment, which stores an infinity. Whichever it is,
+// the step's last value, y, is then not finite: an infinite x or x2 makes w a NaN (c
+// over an infinite divisor is 0, times the infinite x2), and such a w makes y one.
+// So the fault flags, slow to read on the x87 unit, are looked at only then.
+constexpr bool step_is_finite(const ProgramState& s) { return native::is_finite(s.y); }
 
 // Plots the current point, steps the map and polls once; true when a key came.
 // The plot comes after the step, on a copy of the point: its frame store, whose

@@ -170,5 +170,31 @@ TYPED_TEST(Driver, FaultsEndTheProgramBeforeThePollThePlotsFirst) {
   }
 }
 
+// Each of the step's assignments overflowing by itself, from finite values: whichever
+// it is, the program ends with the overflow at the step.
+TYPED_TEST(Driver, AnOverflowAtAnyAssignmentOfTheStepEndsTheProgram) {
+  struct Case {
+    const char* overflowing;
+    ProgramState s;
+  };
+  const Case cases[] = {
+      {"x", {.b = 1.0F, .y = FLT_MAX, .w = FLT_MAX}},
+      {"x2", {.a = 0.9F, .b = 1.0F, .c = 0.2F, .y = 2e19F}},
+      {"w", {.a = 1e30F, .b = 1.0F, .y = 1e10F}},
+      {"y", {.a = FLT_MAX, .x = -FLT_MAX, .w = 1.0F}},
+  };
+  for (const Case& c : cases) {
+    this->services = {};
+    this->s = c.s;
+    try {
+      draw_point(this->s, this->m, this->services);
+      ADD_FAILURE() << "the overflow of " << c.overflowing << " was not raised";
+    } catch (const ErrorRaised& raised) {
+      EXPECT_EQ(raised.error, RunTimeError::overflow) << c.overflowing;
+      EXPECT_EQ(raised.where, place::map_step) << c.overflowing;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace talvo
