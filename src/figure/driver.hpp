@@ -6,6 +6,7 @@
 // (DriverServices), chosen at compile time, and computes on `Arith` (ArithBackend).
 
 #include <cstdint>
+#include <limits>
 
 #include "figure/arith/arith_model.hpp"
 #include "figure/arith/backend.hpp"
@@ -70,17 +71,47 @@ template <ArithBackend Arith>
   return m.less_than(m.load(a), m.load(b));
 }
 
-// Both readings are taken and both comparisons made on every pass. The limit is the
-// unrounded extended sum; a reading below 300 means the first minutes after midnight.
+// The figure time test on two readings. The limit is the unrounded extended sum; a
+// reading below 300 means the first minutes after midnight.
+template <ArithBackend Arith>
+[[gnu::always_inline]] inline bool figure_time_is_up_at(const ProgramState& s, Arith& m, Real r1,
+                                                        Real r2) {
+  const bool e1 = sum_less_than(m, s.start_time, driver_constant::figure_seconds, r1);
+  const bool e2 = less_than(m, r2, driver_constant::figure_seconds);
+  return e1 || e2;
+}
+
+// Both readings are taken and both comparisons made on every pass.
 template <ArithBackend Arith, DriverServices Services>
 [[gnu::always_inline]] inline bool figure_time_is_up(const ProgramState& s, Arith& m,
                                                      Services& services) {
   const Real r1 = services.seconds_since_midnight();
-  const bool e1 = sum_less_than(m, s.start_time, driver_constant::figure_seconds, r1);
   const Real r2 = services.seconds_since_midnight();
-  const bool e2 = less_than(m, r2, driver_constant::figure_seconds);
-  return e1 || e2;
+  return figure_time_is_up_at(s, m, r1, r2);
 }
+
+// The time test of a figure's passes. Its outcome depends only on the two readings
+// and the figure's start: readings equal to those of a pass whose time was not up
+// give the same comparisons, so they are made again only once a reading changes,
+// every hundredth of a second. NaN equals nothing, so the first pass, and any NaN
+// reading, compares in full.
+class FigureTimeTest {
+ public:
+  template <ArithBackend Arith, DriverServices Services>
+  [[gnu::always_inline]] bool is_up(const ProgramState& s, Arith& m, Services& services) {
+    const Real r1 = services.seconds_since_midnight();
+    const Real r2 = services.seconds_since_midnight();
+    if (r1 == r1_ && r2 == r2_) [[likely]]
+      return false;
+    if (figure_time_is_up_at(s, m, r1, r2)) return true;
+    r1_ = r1;
+    r2_ = r2;
+    return false;
+  }
+
+ private:
+  Real r1_ = std::numeric_limits<Real>::quiet_NaN(), r2_ = r1_;
+};
 
 // From finite operands, with divisors of at least 1, the only fault a map step can
 // raise is an overflow at an assignment, which stores an infinity. Whichever it is,
@@ -117,7 +148,8 @@ void draw_point(ProgramState& s, Arith& m, Services& services) {
 template <ArithBackend Arith, DriverServices Services>
 TALVO_STATE_IN_REGISTERS void draw_figure(ProgramState& s, Arith& m, Services& services) {
   ProgramState drawn = s;
-  while (!figure_time_is_up(drawn, m, services)) {
+  FigureTimeTest time_test;
+  while (!time_test.is_up(drawn, m, services)) {
     if (point_then_key(drawn, m, services)) [[unlikely]] {
       s = drawn;
       services.end_program();

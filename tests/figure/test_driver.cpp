@@ -89,28 +89,33 @@ TYPED_TEST(Driver, AReadingEqualToTheLimitDoesNotEndAFigure) {
                                 "poll", "read 1300.0078", "read 1300.0078", "clear", "read 2000"}));
 }
 
+// A tick may come between a pass's two readings, so that only one of them changes.
 TYPED_TEST(Driver, FiguresStartedJustBeforeTheLastFiveMinutesEndAtTheirLimitOrAtMidnight) {
   struct Case {
     Real start_time;
-    Real last_point_reading;
-    Real ending_reading;
+    Real last_point_readings[2];
+    Real ending_readings[2];
   };
   const Case cases[] = {
-      {86099.9765625F, 86399.9765625F, 86399.9921875F},  // 23:54:59.98 ends at 23:59:59.99
-      {86099.9921875F, 86399.9921875F, 0.0F},            // 23:54:59.99 runs to midnight
+      // 23:54:59.98 ends at 23:59:59.99
+      {86099.9765625F, {86399.9765625F, 86399.9765625F}, {86399.9921875F, 86399.9921875F}},
+      {86099.9765625F, {86399.9765625F, 86399.9921875F}, {86399.9921875F, 86399.9921875F}},
+      // 23:54:59.99 runs to midnight
+      {86099.9921875F, {86399.9921875F, 86399.9921875F}, {0.0F, 0.0F}},
+      {86099.9921875F, {86399.9921875F, 86399.9921875F}, {86399.9921875F, 0.0F}},
   };
   for (const Case& c : cases) {
     this->services = FakeServices{};
     this->s = ProgramState{};
     this->services.readings = {1.0F,
                                c.start_time,
-                               c.last_point_reading,
-                               c.last_point_reading,
-                               c.ending_reading,
-                               c.ending_reading};
+                               c.last_point_readings[0],
+                               c.last_point_readings[1],
+                               c.ending_readings[0],
+                               c.ending_readings[1]};
     this->run();
     const auto log = this->log_after_start_up();
-    ASSERT_EQ(log.size(), 9U) << c.start_time;
+    ASSERT_EQ(log.size(), 9U) << c.start_time << " " << c.ending_readings[1];
     EXPECT_EQ(log[4], "plot 0 12.1 1");
     EXPECT_EQ(log[8], "clear");
   }
