@@ -142,20 +142,50 @@ void draw_point(ProgramState& s, Arith& m, Services& services) {
   if (point_then_key(s, m, services)) services.end_program();
 }
 
-// The points of a figure until its time is up; ends the program on a key. They are
-// drawn from a copy of the state that nothing else can reach, so that the whole
-// step stays in registers; `s` is written back when the figure or the program ends.
+// The points of a figure until its time is up (true), or until a turn is due on
+// services that take turns (false); ends the program on a key. They are drawn from a
+// copy of the state that nothing else can reach, so that the whole step stays in
+// registers; `s` is written back whenever the loop is left, so that the next call
+// goes on from the same point (its time test then compares the first pass in full).
 template <ArithBackend Arith, DriverServices Services>
-TALVO_STATE_IN_REGISTERS void draw_figure(ProgramState& s, Arith& m, Services& services) {
+[[gnu::always_inline]] inline bool draw_points(ProgramState& s, Arith& m, Services& services) {
   ProgramState drawn = s;
   FigureTimeTest time_test;
-  while (!time_test.is_up(drawn, m, services)) {
+  bool time_is_up;
+  while (!(time_is_up = time_test.is_up(drawn, m, services))) {
     if (point_then_key(drawn, m, services)) [[unlikely]] {
       s = drawn;
       services.end_program();
     }
+    if constexpr (TakesTurns<Services>) {
+      if (services.turn_is_due()) [[unlikely]]
+        break;
+    }
   }
   s = drawn;
+  return time_is_up;
+}
+
+// Out of line, so that the loop stays out of the function that takes the turns.
+template <ArithBackend Arith, DriverServices Services>
+[[gnu::noinline]] TALVO_STATE_IN_REGISTERS bool draw_points_apart(ProgramState& s, Arith& m,
+                                                                  Services& services) {
+  return draw_points(s, m, services);
+}
+
+// The points of a figure until its time is up; ends the program on a key. A turn is
+// taken between two passes, where the driver cannot tell; the turns of a figure that
+// ends at once (the minutes after midnight) are taken too.
+template <ArithBackend Arith, DriverServices Services>
+TALVO_STATE_IN_REGISTERS void draw_figure(ProgramState& s, Arith& m, Services& services) {
+  if constexpr (TakesTurns<Services>) {
+    for (bool time_is_up = false; !time_is_up;) {
+      time_is_up = draw_points_apart(s, m, services);
+      if (services.turn_is_due()) services.take_turn();
+    }
+  } else {
+    draw_points(s, m, services);
+  }
 }
 
 // Never returns: the program ends through the services. The state is the caller's

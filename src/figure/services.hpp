@@ -33,4 +33,16 @@ concept DriverServices = requires(Services& services, std::int16_t number, std::
   services.raise_error(error, where);
 };
 
+// Services whose platform needs turns of its own while the program runs, as a page
+// on the browser's one thread does. The point loop looks once a pass whether one is
+// due and, if so, returns to a caller outside it, which takes the turn: so no
+// function that holds the loop can suspend the program.
+template <class Services>
+concept TakesTurns = requires(Services& services) {
+  // Cheap enough for every pass; set by the clock's readings and the key polls.
+  { services.turn_is_due() } -> std::convertible_to<bool>;
+  // Called between passes only; may suspend the program until the turn is over.
+  services.take_turn();
+};
+
 }  // namespace talvo

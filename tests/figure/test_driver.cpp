@@ -30,8 +30,37 @@ struct WithoutFaults : SoftArith {
 static_assert(DriverServices<FakeServices>);
 static_assert(!DriverServices<WithoutPoll>);
 static_assert(!DriverServices<ClockInDoubles>);
+static_assert(!TakesTurns<FakeServices>);
 static_assert(ArithBackend<SoftArith>);
 static_assert(!ArithBackend<WithoutFaults>);
+
+// A platform that needs turns: one falls due at every `turn_every`-th reading.
+struct TurnTakingServices : FakeServices {
+  std::size_t turn_every = 1;
+  std::size_t readings_taken = 0;
+  bool due = false;
+
+  Real seconds_since_midnight() {
+    if (++readings_taken % turn_every == 0) due = true;
+    return FakeServices::seconds_since_midnight();
+  }
+  bool turn_is_due() const { return due; }
+  void take_turn() {
+    log.emplace_back("turn");
+    due = false;
+  }
+};
+static_assert(TakesTurns<TurnTakingServices>);
+
+// Runs until the program ends or the clock script runs out.
+template <class Arith, class Services>
+void run_until_the_end(ProgramState& s, RandomState& random, Arith& m, Services& services) {
+  try {
+    run_program(s, random, m, services);
+  } catch (const ProgramEnded&) {
+  } catch (const ScriptExhausted&) {
+  }
+}
 
 template <class Arith>
 class Driver : public ::testing::Test {
@@ -41,14 +70,7 @@ class Driver : public ::testing::Test {
   ProgramState s;
   RandomState random;
 
-  // Runs until the program ends or the clock script runs out.
-  void run() {
-    try {
-      run_program(s, random, m, services);
-    } catch (const ProgramEnded&) {
-    } catch (const ScriptExhausted&) {
-    }
-  }
+  void run() { run_until_the_end(s, random, m, services); }
   // The log from the first figure's start on, skipping the start-up.
   std::vector<std::string> log_after_start_up() const {
     const auto& log = services.log;
@@ -153,6 +175,55 @@ TYPED_TEST(Driver, CountsPointsAcrossFigures) {
                                       [](const std::string& e) { return e.starts_with("plot"); });
   EXPECT_EQ(*last_plot, "plot 0 12.1 9");  // first point of the second figure
   EXPECT_EQ(this->services.count("plot 0 12.1"), 2U);
+}
+
+// Turns come between two passes, or between figures, and the driver's calls and
+// results are those of a run without them.
+TYPED_TEST(Driver, TakesTurnsBetweenPassesUnseen) {
+  const auto script = [](FakeServices& scripted) {
+    scripted.readings = {5000.0F, 5000.0F};
+    scripted.readings.insert(scripted.readings.end(), 200, 5000.0F);
+    scripted.readings.insert(scripted.readings.end(), {9000.0F, 9000.0F, 100.0F, 100.0F, 100.0F});
+    scripted.readings.insert(scripted.readings.end(), 100, 9000.0F);
+    scripted.key_at_polls = {130};
+  };
+  script(this->services);
+  this->run();
+  for (const std::size_t turn_every : {1, 2, 3, 64}) {
+    TurnTakingServices turns;
+    script(turns);
+    turns.turn_every = turn_every;
+    ProgramState state;
+    RandomState random_state;
+    TypeParam arith;
+    run_until_the_end(state, random_state, arith, turns);
+
+    std::vector<std::string> unseen;
+    for (std::size_t i = 0; i < turns.log.size(); ++i) {
+      if (turns.log[i] != "turn") {
+        unseen.push_back(turns.log[i]);
+        continue;
+      }
+      const bool after_a_pass = turns.log[i - 1] == "poll";
+      const bool before_a_figure = turns.log[i + 1] == "clear";
+      EXPECT_TRUE(after_a_pass || before_a_figure) << turn_every << " at " << i;
+    }
+    EXPECT_EQ(unseen, this->services.log) << turn_every;
+    EXPECT_GE(turns.count("turn"), 120 / turn_every) << turn_every;
+    EXPECT_EQ(state.point_count, this->s.point_count);
+    EXPECT_EQ(real_bits(state.x), real_bits(this->s.x));
+    EXPECT_EQ(random_state.value, this->random.value);
+  }
+}
+
+// In the minutes after midnight no point is drawn, yet the platform has its turns.
+TYPED_TEST(Driver, TakesTurnsWhileTheScreenStaysBlank) {
+  TurnTakingServices turns;
+  turns.readings = {100.0F};
+  turns.repeat_last = 30;
+  run_until_the_end(this->s, this->random, this->m, turns);
+  EXPECT_EQ(turns.count("plot"), 0U);
+  EXPECT_GE(turns.count("turn"), 5U);
 }
 
 // A point this far out overflows the step, and a real plot of it faults too.
