@@ -10,6 +10,7 @@
 
 #include "figure/real.hpp"
 #include "figure/run_time_error.hpp"
+#include "figure/services.hpp"
 #include "system/clock.hpp"
 #include "system/display_services.hpp"
 #include "system/keyboard/key_string.hpp"
@@ -72,6 +73,11 @@ class PlatformServices : public DisplayServices<Arith, PlatformServices<Arith, P
     return clock_.reading(m_, [this] { platform_.at_clock_tick(); });
   }
   KeyString poll_key() { return platform_.poll_key(); }
+
+  // The platform's own turns, where it needs them: the driver takes them between
+  // passes of the point loop.
+  bool turn_is_due() const requires TakesTurns<Platform> { return platform_.turn_is_due(); }
+  void take_turn() requires TakesTurns<Platform> { platform_.take_turn(); }
 
   [[noreturn]] void end_program() { platform_.end(); }
   [[noreturn]] void raise_error(RunTimeError error, ErrorPlace where) {

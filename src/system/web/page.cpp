@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "system/error_report.hpp"
 #include "system/keyboard/keyboard_event.hpp"
@@ -120,14 +121,20 @@ void Page::look_at_time() {
   tick(now);
   if (!start_noted_) [[unlikely]]
     note_start();
-  if (open_ && now >= turn_ends_ms_) take_turn();
+  if (open_ && now >= turn_ends_ms_) turn_due_ = true;
 }
 
 void Page::tick(double now_ms) { clock_.tick(timespec_of(now_ms + wall_offset_ms_)); }
 
+void Page::take_turn() {
+  turn_due_ = false;
+  if (std::exchange(rest_due_, false)) rest_until_the_next_batch();
+  if (emscripten_get_now() >= turn_ends_ms_) let_browser_run();
+}
+
 // The browser takes its events and, when a refresh is due, draws the page; then the
 // keys are taken, and the picture is presented if a refresh has come since the last.
-void Page::take_turn() {
+void Page::let_browser_run() {
   talvo_page_let_browser_run();
   for (int key; (key = talvo_page_take_key()) >= 0;) keyboard_.on_event(key_event_of(key));
   if (talvo_page_frame_due()) present();
@@ -135,13 +142,13 @@ void Page::take_turn() {
   turn_ends_ms_ = emscripten_get_now() + turn_interval_ms;
 }
 
-void Page::wait_for_the_next_batch() {
+void Page::rest_until_the_next_batch() {
   const std::optional<std::uint64_t> until = paced_polls_.next_batch(monotonic_ns());
   if (!until) return;
   // Sleeps a refresh at a time rather than spin.
   while (monotonic_ns() < *until && !keyboard_.has_waiting()) {
     talvo_page_wait_for_frame();
-    take_turn();
+    let_browser_run();
   }
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // Everything the program meets in the browser, apart from the clock's arithmetic: the
 // canvas, the keys, the time, the pace and the end. The program runs on the page's
-// own thread, so every few milliseconds it gives the browser its turn: the browser
-// takes its events and draws the page when a refresh is due, then the program takes
-// the waiting keys and presents the picture once for each refresh.
+// own thread, so every few milliseconds the browser is due its turn, which the driver
+// gives it between two passes of the point loop: the browser takes its events and
+// draws the page when a refresh is due, then the program takes the waiting keys and
+// presents the picture once for each refresh.
 
 #include <atomic>
 #include <cstdint>
@@ -36,8 +37,8 @@ class Page {
   void open_screen();
 
   // Called before every clock reading; every so many readings it looks at the time
-  // and publishes it in the clock's word, and every few milliseconds gives the
-  // browser its turn. The first look tells the page the time of day whose reading
+  // and publishes it in the clock's word, and every few milliseconds makes the
+  // browser's turn due. The first look tells the page the time of day whose reading
   // seeds the figures (the replayed one, if asked for), so that its address can
   // bring them back.
   void before_reading() {
@@ -52,16 +53,23 @@ class Page {
   // The browser's turns come with the looks at the time.
   void at_clock_tick() {}
 
-  // The key string of the oldest waiting keystroke, or empty; returns at once, but
-  // for the pace: with one, at most that many polls a second, one per point, and
-  // after every batch the browser has its turns until the pace lets the next through
-  // or a key waits.
+  // The key string of the oldest waiting keystroke, or empty; returns at once. With
+  // a pace, at most that many polls a second, one per point: every batch ends with a
+  // turn due, in which the browser has its turns until the pace lets the next batch
+  // through or a key waits.
   KeyString poll_key() {
     ++polls_;
     if (paced_polls_.batch_done()) [[unlikely]]
-      wait_for_the_next_batch();
+      rest_due_ = turn_due_ = true;
     return keyboard_.poll();
   }
+
+  // Whether the browser, or the pace, is due a turn. Cheap: looked at every point.
+  bool turn_is_due() const { return turn_due_; }
+
+  // Gives the browser its turn, and rests for the pace after a batch; suspends the
+  // program meanwhile. Called only where the program can be suspended.
+  void take_turn();
 
   // Called at every clear of the screen: the first is the start-up's, each later one
   // begins a figure.
@@ -81,8 +89,8 @@ class Page {
   void look_at_time();
   void note_start();
   void tick(double now_ms);
-  void take_turn();
-  void wait_for_the_next_batch();
+  void let_browser_run();
+  void rest_until_the_next_batch();
   void present();
   [[noreturn]] void stop(std::string_view notice);
   unsigned figure() const { return clears_ == 0 ? 0 : clears_ - 1; }
@@ -96,7 +104,9 @@ class Page {
   ColourPixels canvas_colours_{};
   std::vector<std::uint32_t> canvas_pixels_;
   unsigned readings_until_look_ = 1;
-  double turn_ends_ms_ = 0;    // when the browser's next turn is due
+  double turn_ends_ms_ = 0;  // when the browser's next turn is due
+  bool turn_due_ = false;
+  bool rest_due_ = false;      // a batch of the pace has been drawn
   double wall_offset_ms_ = 0;  // wall-clock time less the page's monotonic time
   ClockTicks<BrowserZone> clock_;
   PacedPolls paced_polls_;
