@@ -12,6 +12,17 @@ constexpr int source_under(int at, int length, int source_length) {
 
 }  // namespace
 
+RowSpan output_rows_showing(int first_row, int last_row, int height) {
+  RowSpan rows{0, height};
+  while (rows.first < height && source_under(rows.first, height, frame_height) < first_row) {
+    ++rows.first;
+  }
+  while (rows.end > rows.first && source_under(rows.end - 1, height, frame_height) > last_row) {
+    --rows.end;
+  }
+  return rows;
+}
+
 void PictureScaler::map_columns(int width) {
   columns_.resize(static_cast<std::size_t>(width));
   for (int column = 0; column < width; ++column) {
@@ -21,8 +32,8 @@ void PictureScaler::map_columns(int width) {
 }
 
 // Output rows under the same frame row are copies of the first of them.
-void PictureScaler::scale(const Frame& frame, const Palette& palette, const ColourPixels& colours,
-                          PixelTarget target) {
+void PictureScaler::scale_rows(const Frame& frame, const Palette& palette,
+                               const ColourPixels& colours, PixelTarget target, RowSpan rows) {
   if (columns_.size() != static_cast<std::size_t>(target.width)) map_columns(target.width);
   ColourPixels shown{};
   for (std::uint8_t attribute = 0; attribute <= max_attribute; ++attribute) {
@@ -31,7 +42,7 @@ void PictureScaler::scale(const Frame& frame, const Palette& palette, const Colo
   const auto pixels = frame.pixels();
   int last_source_row = -1;
   const std::uint32_t* last_row = nullptr;
-  for (int row = 0; row < target.height; ++row) {
+  for (int row = rows.first; row < rows.end; ++row) {
     std::uint32_t* out = target.pixels + row * target.pitch;
     const int source_row = source_under(row, target.height, frame_height);
     if (source_row == last_source_row) {

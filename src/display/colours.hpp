@@ -43,13 +43,28 @@ struct PixelTarget {
   std::ptrdiff_t pitch;
 };
 
+// Rows `first` to `end` - 1 of an output.
+struct RowSpan {
+  int first = 0, end = 0;
+  friend constexpr bool operator==(const RowSpan&, const RowSpan&) = default;
+};
+
+// The rows of an output `height` rows high that the scaling below fills from frame
+// rows `first_row` to `last_row`; empty when height is 0.
+RowSpan output_rows_showing(int first_row, int last_row, int height);
+
 // Nearest-pixel scaling: each output pixel shows the frame pixel under its centre, in
 // the colour its attribute's palette entry holds now. Keeps the column map of the
 // last width, so that scaling again to the same size allocates nothing.
 class PictureScaler {
  public:
   void scale(const Frame& frame, const Palette& palette, const ColourPixels& colours,
-             PixelTarget target);
+             PixelTarget target) {
+    scale_rows(frame, palette, colours, target, {0, target.height});
+  }
+  // Fills only the target's rows `rows`, as scale fills them.
+  void scale_rows(const Frame& frame, const Palette& palette, const ColourPixels& colours,
+                  PixelTarget target, RowSpan rows);
 
  private:
   void map_columns(int width);

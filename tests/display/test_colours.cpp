@@ -80,5 +80,45 @@ TEST(Colours, NearestPixelScalingIntoAnyRectangle) {
   }
 }
 
+TEST(Colours, ScalingSomeRowsFillsThoseAsTheWholeAndNoOthers) {
+  auto frame = std::make_unique<Frame>();
+  for (int row = 0; row < frame_height; ++row)
+    frame->set(row % frame_width, row, static_cast<std::uint8_t>(1 + row % 15));
+  const Palette palette;
+  const ColourPixels colours = argb_colours();
+  constexpr int width = 333, height = 97, untouched = 0x12345678;
+  std::vector<std::uint32_t> whole(width * height), some(width * height, untouched);
+  PictureScaler scaler;
+  scaler.scale(*frame, palette, colours, {whole.data(), width, height, width});
+  const RowSpan rows{40, 52};
+  scaler.scale_rows(*frame, palette, colours, {some.data(), width, height, width}, rows);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const auto at = static_cast<std::size_t>(y * width + x);
+      ASSERT_EQ(some[at], y >= rows.first && y < rows.end ? whole[at] : untouched)
+          << x << ", " << y;
+    }
+  }
+}
+
+TEST(Colours, TheOutputRowsThatShowFrameRows) {
+  struct Case {
+    int first_row, last_row, height;
+    RowSpan rows;
+  };
+  for (const Case& c : {
+           Case{0, 199, 960, {0, 960}},  // the whole picture
+           Case{19, 19, 960, {91, 96}},  // the first point's row, 4.8 output rows a row
+           Case{0, 0, 200, {0, 1}},      // one to one
+           Case{199, 199, 200, {199, 200}},
+           Case{5, 5, 97, {2, 3}},  // fewer output rows than frame rows: row 5 is shown
+           Case{6, 6, 97, {3, 3}},  // row 6 is not
+           Case{10, 20, 0, {0, 0}},
+       }) {
+    EXPECT_EQ(output_rows_showing(c.first_row, c.last_row, c.height), c.rows)
+        << c.first_row << "-" << c.last_row << " in " << c.height;
+  }
+}
+
 }  // namespace
 }  // namespace talvo

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -128,6 +129,20 @@ void draw_into_the_window_surface(std::string_view driver) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, driver == "wayland" ? "1" : "0");
 }
 
+// The frame rows that hold an attribute other than 0, if any do.
+std::optional<RowSpan> rows_drawn_on(const Frame& frame) {
+  const auto pixels = frame.pixels();
+  const auto row_drawn_on = [&pixels](int row) {
+    const auto begin = pixels.begin() + row * frame_width;
+    return std::any_of(begin, begin + frame_width, [](std::uint8_t pixel) { return pixel != 0; });
+  };
+  RowSpan rows{0, frame_height};
+  while (rows.first < frame_height && !row_drawn_on(rows.first)) ++rows.first;
+  if (rows.first == frame_height) return std::nullopt;
+  while (!row_drawn_on(rows.end - 1)) --rows.end;
+  return rows;
+}
+
 ColourPixels colour_pixels(const SDL_PixelFormat* format) {
   ColourPixels pixels{};
   for (std::uint8_t number = 0; number <= max_attribute; ++number) {
@@ -177,6 +192,9 @@ struct Screen::DisplayThread {
   Frame on_screen_frame;
   Palette on_screen_palette;
   bool redraw_needed = true;
+  // Whether the window shows black but where a present showed the picture, which the
+  // first present then shows only where drawn on.
+  bool black_but_for_presents = false;
   std::vector<std::uint32_t> argb_picture;  // for surfaces of other than 32-bit pixels
   SDL_Surface* cleared_surface = nullptr;
   int cleared_width = 0, cleared_height = 0;
@@ -253,7 +271,18 @@ struct Screen::DisplayThread {
     SDL_RaiseWindow(window);
     if (kind == ScreenKind::full_screen) SDL_ShowCursor(SDL_DISABLE);
     period = refresh_period(window);
+    paint_black_where_nothing_is_shown();
     return requests_accepted();
+  }
+
+  // The server paints the window black wherever nothing was shown, so that the first
+  // present need cover only the rows drawn on. The daemon's window is left as it is.
+  void paint_black_where_nothing_is_shown() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    x11::paint_black(info.info.x11.display, info.info.x11.window);
+    black_but_for_presents = true;
   }
 
   // The daemon's window is drawn into and watched, never changed.
@@ -474,16 +503,17 @@ struct Screen::DisplayThread {
     return target;
   }
 
-  // Drawn straight into a surface of 32-bit pixels; any other depth through one
-  // conversion of the whole picture.
-  void compose(SDL_Surface* target) {
+  // Drawn straight into a surface of 32-bit pixels, there only the picture's rows
+  // `rows`; any other depth through one conversion of the whole picture.
+  void compose(SDL_Surface* target, RowSpan rows) {
     const ScreenRect rect = picture_rect(target->w, target->h);
     if (target->format->BytesPerPixel == sizeof(std::uint32_t)) {
       auto* origin = static_cast<std::uint8_t*>(target->pixels) + rect.y * target->pitch +
                      rect.x * static_cast<int>(sizeof(std::uint32_t));
-      scaler.scale(on_screen_frame, on_screen_palette, colour_pixels(target->format),
-                   {reinterpret_cast<std::uint32_t*>(origin), rect.width, rect.height,
-                    target->pitch / static_cast<int>(sizeof(std::uint32_t))});
+      scaler.scale_rows(on_screen_frame, on_screen_palette, colour_pixels(target->format),
+                        {reinterpret_cast<std::uint32_t*>(origin), rect.width, rect.height,
+                         target->pitch / static_cast<int>(sizeof(std::uint32_t))},
+                        rows);
       return;
     }
     // Grows with the window, so a present allocates only after a resize.
@@ -522,12 +552,30 @@ struct Screen::DisplayThread {
     present_on(target);
   }
 
+  // A whole fresh surface, its pages first touched on both sides of the connection,
+  // takes many times as long to show as the few rows of the first points.
+  void show_only_the_rows_drawn_on(SDL_Surface* target) {
+    const std::optional<RowSpan> drawn = rows_drawn_on(on_screen_frame);
+    if (!drawn) return;
+    const ScreenRect picture = picture_rect(target->w, target->h);
+    const RowSpan rows = output_rows_showing(drawn->first, drawn->end - 1, picture.height);
+    if (rows.end == rows.first) return;
+    compose(target, rows);
+    const SDL_Rect band{picture.x, picture.y + rows.first, picture.width, rows.end - rows.first};
+    SDL_UpdateWindowSurfaceRects(window, &band, 1);
+  }
+
   // Shown from the copy that the next refresh compares with.
   void present_on(SDL_Surface* target) {
     redraw_needed = false;
     presents_begun.fetch_add(1, std::memory_order_seq_cst);
-    compose(target);
-    SDL_UpdateWindowSurface(window);
+    if (black_but_for_presents && on_screen_palette.colour(0) == 0) {
+      show_only_the_rows_drawn_on(target);
+    } else {
+      compose(target, {0, picture_rect(target->w, target->h).height});
+      SDL_UpdateWindowSurface(window);
+    }
+    black_but_for_presents = false;
     last_present_ns.store(steady_ns(), std::memory_order_relaxed);
     presents_done.fetch_add(1, std::memory_order_release);
   }

@@ -46,4 +46,10 @@ bool window_manager_runs() {
   return runs;
 }
 
+void paint_black(void* display, std::uint64_t window) {
+  auto* x = static_cast<Display*>(display);
+  XSetWindowBackground(x, static_cast<Window>(window), BlackPixel(x, DefaultScreen(x)));
+  XClearWindow(x, static_cast<Window>(window));
+}
+
 }  // namespace talvo::x11

@@ -1,11 +1,17 @@
 #pragma once
 // What the X desktop around talvo's window is like, for what SDL cannot tell.
 
+#include <cstdint>
+
 namespace talvo::x11 {
 
 // Whether a window manager that keeps to the desktop's common conventions runs on the
 // display that DISPLAY names: only one answers a full-screen request, and without it
 // SDL would wait in vain for that answer.
 bool window_manager_runs();
+
+// Has the server paint `window` of `display` (Xlib's) black now and wherever it is
+// uncovered before the program draws there.
+void paint_black(void* display, std::uint64_t window);
 
 }  // namespace talvo::x11
