@@ -148,43 +148,41 @@ void draw_point(ProgramState& s, Arith& m, Services& services) {
 // registers; `s` is written back whenever the loop is left, so that the next call
 // goes on from the same point (its time test then compares the first pass in full).
 template <ArithBackend Arith, DriverServices Services>
-[[gnu::always_inline]] inline bool draw_points(ProgramState& s, Arith& m, Services& services) {
+TALVO_STATE_IN_REGISTERS bool draw_figure(ProgramState& s, Arith& m, Services& services) {
   ProgramState drawn = s;
   FigureTimeTest time_test;
-  bool time_is_up;
-  while (!(time_is_up = time_test.is_up(drawn, m, services))) {
+  while (!time_test.is_up(drawn, m, services)) {
     if (point_then_key(drawn, m, services)) [[unlikely]] {
       s = drawn;
       services.end_program();
     }
     if constexpr (TakesTurns<Services>) {
-      if (services.turn_is_due()) [[unlikely]]
-        break;
+      if (services.turn_is_due()) [[unlikely]] {
+        s = drawn;
+        return false;
+      }
     }
   }
   s = drawn;
-  return time_is_up;
+  return true;
 }
 
 // Out of line, so that the loop stays out of the function that takes the turns.
 template <ArithBackend Arith, DriverServices Services>
-[[gnu::noinline]] TALVO_STATE_IN_REGISTERS bool draw_points_apart(ProgramState& s, Arith& m,
+[[gnu::noinline]] TALVO_STATE_IN_REGISTERS bool draw_figure_apart(ProgramState& s, Arith& m,
                                                                   Services& services) {
-  return draw_points(s, m, services);
+  return draw_figure(s, m, services);
 }
 
-// The points of a figure until its time is up; ends the program on a key. A turn is
-// taken between two passes, where the driver cannot tell; the turns of a figure that
-// ends at once (the minutes after midnight) are taken too.
+// The points of a figure until its time is up, with the services' turns between two
+// passes, where the driver cannot tell; the turns of a figure that ends at once (the
+// minutes after midnight) are taken too.
 template <ArithBackend Arith, DriverServices Services>
-TALVO_STATE_IN_REGISTERS void draw_figure(ProgramState& s, Arith& m, Services& services) {
-  if constexpr (TakesTurns<Services>) {
-    for (bool time_is_up = false; !time_is_up;) {
-      time_is_up = draw_points_apart(s, m, services);
-      if (services.turn_is_due()) services.take_turn();
-    }
-  } else {
-    draw_points(s, m, services);
+requires TakesTurns<Services>
+void draw_figure_taking_turns(ProgramState& s, Arith& m, Services& services) {
+  for (bool time_is_up = false; !time_is_up;) {
+    time_is_up = draw_figure_apart(s, m, services);
+    if (services.turn_is_due()) services.take_turn();
   }
 }
 
@@ -195,7 +193,11 @@ template <ArithBackend Arith, DriverServices Services>
   start_program(random, services);
   for (;;) {
     begin_figure(s, random, m, services);
-    draw_figure(s, m, services);
+    if constexpr (TakesTurns<Services>) {
+      draw_figure_taking_turns(s, m, services);
+    } else {
+      draw_figure(s, m, services);
+    }
   }
 }
 
