@@ -101,15 +101,22 @@ class FigureTimeTest {
   [[gnu::always_inline]] bool is_up(const ProgramState& s, Arith& m, Services& services) {
     const Real r1 = services.seconds_since_midnight();
     const Real r2 = services.seconds_since_midnight();
-    if (r1 == r1_ && r2 == r2_) [[likely]]
-      return false;
+    if (r1 != r1_) [[unlikely]]
+      return is_up_at(s, m, r1, r2);
+    if (r2 != r2_) [[unlikely]]
+      return is_up_at(s, m, r1, r2);
+    return false;
+  }
+
+ private:
+  template <ArithBackend Arith>
+  bool is_up_at(const ProgramState& s, Arith& m, Real r1, Real r2) {
     if (figure_time_is_up_at(s, m, r1, r2)) return true;
     r1_ = r1;
     r2_ = r2;
     return false;
   }
 
- private:
   Real r1_ = std::numeric_limits<Real>::quiet_NaN(), r2_ = r1_;
 };
 
