@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "display/frame.hpp"
@@ -60,7 +61,10 @@ class GraphicsScreen {
     window_.scale_x = scale(frame_width - 1, window_.x_min, window_.x_max);
     window_.scale_y = scale(frame_height - 1, window_.y_min, window_.y_max);
     window_.active = true;
-    if constexpr (Arith::native_stand_ins) axes_ = axis_positions();
+    if constexpr (Arith::native_stand_ins) {
+      axes_ = axis_positions();
+      native_window_ = window_;
+    }
     return std::nullopt;
   }
 
@@ -68,18 +72,14 @@ class GraphicsScreen {
   // is drawn as 15. Error 5 before a screen is set, error 6 for a position outside
   // the 32-bit range. Called once per point: no allocation, nothing deferred.
   DisplayResult plot_point(Real x, Real y, std::int16_t attribute) {
-    if (!screen_set_) return RunTimeError::illegal_function_call;
-    const Position position = position_of(x, y);
-    // Every fault of the pixel arithmetic is an invalid conversion, which gives
-    // int32_of_invalid; the flags, slow to read on the x87 unit, are looked at only then.
-    if (position.column == int32_of_invalid || position.row == int32_of_invalid) [[unlikely]] {
-      if (const FaultFlags faults = m_.take_faults(); faults != 0) return fault_error(faults);
+    if constexpr (Arith::native_stand_ins) {
+      const NativePosition position = native_position_of(x, y);
+      if (!position.decided) [[unlikely]]
+        return plot_undecided(x, y, attribute);
+      draw({wrap_to_int16(position.column), wrap_to_int16(position.row)}, attribute);
+      return std::nullopt;
     }
-    if (const Pixel pixel{wrap_to_int16(position.column), wrap_to_int16(position.row)};
-        on_screen(pixel)) {
-      frame_.set(pixel.column, pixel.row, std::min(low_byte(attribute), max_attribute));
-    }
-    return std::nullopt;
+    return plot_exactly(x, y, attribute);
   }
 
   const Frame& frame() const { return frame_; }
@@ -98,6 +98,50 @@ class GraphicsScreen {
     std::int16_t column, row;
   };
 
+  // The point's position where double decides it, with a window in force (NaN
+  // corners before): each of column and row two roundings from the exact value, or
+  // beside an axis the axis's own, found exactly.
+  struct NativePosition {
+    bool decided;
+    std::int32_t column, row;
+  };
+  [[gnu::always_inline]] NativePosition native_position_of(Real x, Real y) const {
+    const auto x_native = static_cast<double>(x), y_native = static_cast<double>(y);
+    double column = (x_native - native_window_.x_min) * native_window_.scale_x;
+    double row = (native_window_.y_max - y_native) * native_window_.scale_y;
+    if (std::fabs(x_native) < axes_.x_limit) column = axes_.column;
+    if (std::fabs(y_native) < axes_.y_limit) row = axes_.row;
+    const double nearest_column = native::nearest_integer(column);
+    const double nearest_row = native::nearest_integer(row);
+    if (!native::decides_int32_pair(column, nearest_column, row, nearest_row)) [[unlikely]]
+      return {false, 0, 0};
+    return {true, static_cast<std::int32_t>(nearest_column),
+            static_cast<std::int32_t>(nearest_row)};
+  }
+
+  // The few points that double does not decide, out of the point loop's way.
+  [[gnu::noinline]] DisplayResult plot_undecided(Real x, Real y, std::int16_t attribute) {
+    return plot_exactly(x, y, attribute);
+  }
+
+  DisplayResult plot_exactly(Real x, Real y, std::int16_t attribute) {
+    if (!screen_set_) return RunTimeError::illegal_function_call;
+    const Position position = exact_position_of(x, y);
+    // Every fault of the pixel arithmetic is an invalid conversion, which gives
+    // int32_of_invalid; the flags, slow to read on the x87 unit, are looked at only then.
+    if (position.column == int32_of_invalid || position.row == int32_of_invalid) [[unlikely]] {
+      if (const FaultFlags faults = m_.take_faults(); faults != 0) return fault_error(faults);
+    }
+    draw({wrap_to_int16(position.column), wrap_to_int16(position.row)}, attribute);
+    return std::nullopt;
+  }
+
+  void draw(Pixel pixel, std::int16_t attribute) {
+    if (on_screen(pixel)) {
+      frame_.set(pixel.column, pixel.row, std::min(low_byte(attribute), max_attribute));
+    }
+  }
+
   static constexpr std::uint8_t low_byte(std::int16_t value) {
     return static_cast<std::uint8_t>(value);
   }
@@ -112,32 +156,6 @@ class GraphicsScreen {
 
   // Rounded to the nearest 32-bit integer, ties to even. Without a window the world
   // coordinates are the pixel position.
-  Position position_of(Real x, Real y) {
-    if constexpr (Arith::native_stand_ins) {
-      if (const auto position = native_position_of(x, y)) [[likely]]
-        return *position;
-    }
-    return exact_position_of(x, y);
-  }
-
-  // The same in double, each coordinate two roundings from the exact value, where
-  // every value within their bound rounds to the same integer.
-  std::optional<Position> native_position_of(Real x, Real y) const {
-    double column = static_cast<double>(x), row = static_cast<double>(y);
-    if (window_.active) {
-      column = (column - window_.x_min) * window_.scale_x;
-      row = (window_.y_max - row) * window_.scale_y;
-    }
-    auto native_column = native::int32_near(column, std::fabs(column));
-    auto native_row = native::int32_near(row, std::fabs(row));
-    if (!native_column && static_cast<double>(std::fabs(x)) < axes_.x_limit)
-      native_column = axes_.column;
-    if (!native_row && static_cast<double>(std::fabs(y)) < axes_.y_limit) native_row = axes_.row;
-    if (!native_column || !native_row) [[unlikely]]
-      return std::nullopt;
-    return Position{*native_column, *native_row};
-  }
-
   Position exact_position_of(Real x, Real y) { return exact_position(m_, window_, x, y); }
 
   static Position exact_position(Arith& m, const WorldWindow& window, Real x, Real y) {
@@ -177,6 +195,9 @@ class GraphicsScreen {
   Palette palette_;
   WorldWindow window_;
   AxisPositions axes_;
+  // The window for the plots that double decides, NaN until one is in force.
+  static constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  WorldWindow native_window_{.x_min = nan, .y_max = nan, .scale_x = nan, .scale_y = nan};
 };
 
 }  // namespace talvo

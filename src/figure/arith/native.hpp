@@ -67,15 +67,18 @@ constexpr double nearest_integer(double z) {
   return (z + shifter) - shifter;
 }
 
-// The same as real_near for a value rounded to the nearest 32-bit integer, ties to
-// even, where both ends lie well inside the 32-bit range.
-[[gnu::always_inline]] inline std::optional<std::int32_t> int32_near(double z, double magnitude) {
+// Whether a and b, the column and row of a pixel, round to their nearest integers
+// (ties to even) wherever they lie within their bounds, those integers well inside
+// the 32-bit range; the plot of every point asks. The difference to the nearest
+// integer is exact; an infinity or a NaN fails every test.
+[[gnu::always_inline]] inline bool is_near_integer(double z, double nearest) {
+  return std::fabs(z - nearest) + std::fabs(z) * error_bound < 0.5;
+}
+[[gnu::always_inline]] inline bool decides_int32_pair(double a, double nearest_a, double b,
+                                                      double nearest_b) {
   constexpr double limit = 0x1p30;
-  const double error = magnitude * error_bound;
-  const double low = nearest_integer(z - error), high = nearest_integer(z + error);
-  if (low != high || !(std::fabs(low) < limit)) [[unlikely]]
-    return std::nullopt;
-  return static_cast<std::int32_t>(low);
+  return is_near_integer(a, nearest_a) && is_near_integer(b, nearest_b) &&
+         std::fabs(a) + std::fabs(b) < limit;
 }
 
 // a + b < c, the sum unrounded, where every value within the bound of the double sum
