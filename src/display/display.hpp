@@ -76,7 +76,7 @@ class GraphicsScreen {
       const NativePosition position = native_position_of(x, y);
       if (!position.decided) [[unlikely]]
         return plot_undecided(x, y, attribute);
-      draw({wrap_to_int16(position.column), wrap_to_int16(position.row)}, attribute);
+      draw(position.column, position.row, attribute);
       return std::nullopt;
     }
     return plot_exactly(x, y, attribute);
@@ -132,8 +132,18 @@ class GraphicsScreen {
     if (position.column == int32_of_invalid || position.row == int32_of_invalid) [[unlikely]] {
       if (const FaultFlags faults = m_.take_faults(); faults != 0) return fault_error(faults);
     }
-    draw({wrap_to_int16(position.column), wrap_to_int16(position.row)}, attribute);
+    draw(position.column, position.row, attribute);
     return std::nullopt;
+  }
+
+  // Most points land on the screen, where the cut to 16 bits changes nothing.
+  void draw(std::int32_t column, std::int32_t row, std::int16_t attribute) {
+    if (static_cast<std::uint32_t>(column) < unsigned{frame_width} &&
+        static_cast<std::uint32_t>(row) < unsigned{frame_height}) [[likely]] {
+      frame_.set(column, row, std::min(low_byte(attribute), max_attribute));
+      return;
+    }
+    draw({wrap_to_int16(column), wrap_to_int16(row)}, attribute);
   }
 
   void draw(Pixel pixel, std::int16_t attribute) {
