@@ -46,7 +46,10 @@ class BenchServices : public DisplayServices<Arith, BenchServices<Arith>> {
     if (window_) platform_.open_screen();
   }
   Real seconds_since_midnight() {
-    return clock_.reading(m_, [this] { on_tick(); });
+    const Real reading = clock_.reading(m_);
+    if (clock_.take_tick()) [[unlikely]]
+      on_tick();
+    return reading;
   }
   KeyString poll_key() { return platform_.poll_key(); }
   [[noreturn]] void end_program() { throw SegmentEnded{}; }
@@ -58,11 +61,12 @@ class BenchServices : public DisplayServices<Arith, BenchServices<Arith>> {
 
  private:
   void on_tick() {
-    platform_.at_clock_tick();
+    platform_.end_if_requested();
     if (time_is_up_ || monotonic_ns() < deadline_ns_) return;
     time_is_up_ = true;
     type_key_in_keyboard();
   }
+  // Nobody types into a bench's window, so the bench is the keyboard's one typist.
   void type_key_in_keyboard() {
     constexpr std::uint16_t q = usage::a + ('q' - 'a');
     platform_.keyboard().on_event({q, true, {}});

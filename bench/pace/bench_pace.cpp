@@ -68,7 +68,10 @@ class PacedServices : public DisplayServices<Arith, PacedServices<Arith>> {
   double start_cpu_seconds() const { return start_cpu_seconds_; }
 
   Real seconds_since_midnight() {
-    return clock_.reading(m_, [this] { platform_.at_clock_tick(); });
+    const Real reading = clock_.reading(m_);
+    if (clock_.take_tick()) [[unlikely]]
+      platform_.end_if_requested();
+    return reading;
   }
   // A key once the run's length has passed, so that the driver ends the program as
   // on a real key, with the state it drew on written back for counting.

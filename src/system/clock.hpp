@@ -79,24 +79,32 @@ class Clock {
                  std::optional<Real> first_reading = std::nullopt)
       : word_(word), replayed_(first_reading) {}
 
-  // The time of day as last published. Whenever the timer has ticked since the last
-  // reading, `on_tick` is called first: every few milliseconds, whatever the program
-  // does between readings.
-  template <class Arith, class OnTick>
-  Real reading(Arith& m, OnTick on_tick) {
+  // The time of day as last published.
+  template <class Arith>
+  Real reading(Arith& m) {
     const std::uint64_t word = word_.load(std::memory_order_relaxed);
     if (word != seen_) [[unlikely]]
-      take(word, m, on_tick);
+      take(word, m);
     return reading_;
+  }
+
+  // Whether a reading has found that the timer ticked since the last call: every few
+  // milliseconds, whatever the program does between readings. Stores nothing when
+  // not, so that it costs a load.
+  bool take_tick() {
+    if (!ticked_) [[likely]]
+      return false;
+    ticked_ = false;
+    return true;
   }
 
  private:
   // No tick has this word, so that the first reading always comes here.
   static constexpr std::uint64_t no_word = std::numeric_limits<std::uint64_t>::max();
 
-  template <class Arith, class OnTick>
-  void take(std::uint64_t word, Arith& m, OnTick on_tick) {
-    on_tick();
+  template <class Arith>
+  void take(std::uint64_t word, Arith& m) {
+    ticked_ = true;
     if (replayed_) {  // seen_ stays unset, so that the next reading comes here too
       reading_ = *std::exchange(replayed_, std::nullopt);
       return;
@@ -112,6 +120,7 @@ class Clock {
   std::optional<Real> replayed_;
   std::uint64_t seen_ = no_word;
   Real reading_ = 0.0F;
+  bool ticked_ = false;
 };
 
 }  // namespace talvo

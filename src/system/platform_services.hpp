@@ -31,8 +31,9 @@ concept ProgramPlatform = requires(P& platform, const P& shown, std::int16_t num
   { platform.note_clear() } -> std::same_as<void>;
   // Called before every clock reading: a platform without a timer ticks its clock here.
   { platform.before_reading() } -> std::same_as<void>;
-  // Called when a reading finds the clock has ticked: every few milliseconds.
-  { platform.at_clock_tick() } -> std::same_as<void>;
+  // On the program's thread, when a reading finds the clock has ticked (every few
+  // milliseconds): ends the program if the platform has been asked to; cheap when not.
+  { platform.end_if_requested() } -> std::same_as<void>;
   // The key string of the oldest waiting keystroke, or empty.
   { platform.poll_key() } -> std::same_as<KeyString>;
   // Never return.
@@ -67,10 +68,15 @@ class PlatformServices : public DisplayServices<Arith, PlatformServices<Arith, P
     platform_.note_clear();
   }
 
-  // A replayed reading stands in for the first, the one that seeds the figures.
+  // A replayed reading stands in for the first, the one that seeds the figures. At
+  // the clock's ticks the platform may end the program: the driver reads the clock
+  // even when it polls no keys.
   Real seconds_since_midnight() {
     platform_.before_reading();
-    return clock_.reading(m_, [this] { platform_.at_clock_tick(); });
+    const Real reading = clock_.reading(m_);
+    if (clock_.take_tick()) [[unlikely]]
+      platform_.end_if_requested();
+    return reading;
   }
   KeyString poll_key() { return platform_.poll_key(); }
 

@@ -1,35 +1,29 @@
 #pragma once
-// The window's events as the program needs them: key events and the request to close,
-// handed from the display thread that takes them to the program's thread. Nothing of
-// the window system shows through.
+// The window's events as the program needs them, taken on the display thread: key
+// events go straight into the keyboard, and the request to close is kept for the
+// program's thread to look at. Nothing of the window system shows through.
 
 #include <atomic>
 
 #include "system/keyboard/keyboard.hpp"
 #include "system/keyboard/keyboard_event.hpp"
-#include "system/single_producer_ring.hpp"
 
 namespace talvo {
 
-enum class WindowRequest { none, close };
-
 class WindowEvents {
  public:
-  // On the display thread. A key event that finds the ring full is lost, as a key
-  // typed into a full keyboard buffer is.
-  void key(const KeyEvent& event) { keys_.push(event); }
-  void close_requested() { close_.store(true, std::memory_order_release); }
+  // The display thread puts keys into `keyboard`, which must outlive these events.
+  explicit WindowEvents(Keyboard& keyboard) : keyboard_(keyboard) {}
 
-  // On the program's thread: every key event waiting goes to the keyboard, in order.
-  WindowRequest take(Keyboard& keyboard) {
-    while (const auto event = keys_.pop()) keyboard.on_event(*event);
-    return close_.load(std::memory_order_acquire) ? WindowRequest::close : WindowRequest::none;
-  }
+  // On the display thread.
+  void key(const KeyEvent& event) { keyboard_.on_event(event); }
+  void close_requested() { close_.store(true, std::memory_order_relaxed); }
+
+  // On the program's thread: whether the window has asked to close.
+  bool asked_to_close() const { return close_.load(std::memory_order_relaxed); }
 
  private:
-  static constexpr std::size_t ring_size = 64;  // four keyboard buffers of presses and releases
-
-  SingleProducerRing<KeyEvent, ring_size> keys_;
+  Keyboard& keyboard_;
   std::atomic<bool> close_{false};
 };
 

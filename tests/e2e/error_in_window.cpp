@@ -18,7 +18,7 @@ int main() {
     talvo::Platform platform(frame, palette, {}, signals, {.input = true, .output = true});
     platform.open_screen();
     while (!platform.keyboard().has_waiting()) {
-      platform.at_clock_tick();
+      platform.end_if_requested();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     platform.report_error(static_cast<std::int16_t>(talvo::RunTimeError::overflow),

@@ -186,14 +186,16 @@ struct WindowCase {
   WindowFate fate;
   const char* ending;
   bool says_why;
+  SessionOptions options;
 };
 
 class WindowGoes : public testing::TestWithParam<WindowCase> {};
 
-// The close button and a window destroyed by someone else end it as a key does; a
-// server that goes away ends it with a word on standard error.
+// The close button and a window destroyed by someone else end it as a key does, also
+// when no key is polled (the blank minutes); a server that goes away ends it with a
+// word on standard error.
 TEST_P(WindowGoes, EndsItAsTheCloseButtonDoesOrWithAWord) {
-  TalvoSession session;
+  TalvoSession session(GetParam().options);
   ASSERT_TRUE(session.picture_appears());
   switch (GetParam().fate) {
     case WindowFate::asked_to_close:
@@ -222,9 +224,15 @@ TEST_P(WindowGoes, EndsItAsTheCloseButtonDoesOrWithAWord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Window, WindowGoes,
-    testing::Values(WindowCase{"CloseButton", WindowFate::asked_to_close, "exit 0", false},
-                    WindowCase{"DestroyedBySomeoneElse", WindowFate::destroyed, "exit 0", false},
-                    WindowCase{"ServerCrashed", WindowFate::server_crashed, "exit 1", true}),
+    testing::Values(WindowCase{"CloseButton", WindowFate::asked_to_close, "exit 0", false, {}},
+                    WindowCase{"CloseButtonInTheBlankMinutes",
+                               WindowFate::asked_to_close,
+                               "exit 0",
+                               false,
+                               {.time_of_day = "00:01:00"}},
+                    WindowCase{
+                        "DestroyedBySomeoneElse", WindowFate::destroyed, "exit 0", false, {}},
+                    WindowCase{"ServerCrashed", WindowFate::server_crashed, "exit 1", true, {}}),
     [](const testing::TestParamInfo<WindowCase>& param) { return param.param.name; });
 
 struct PromptCase {

@@ -51,7 +51,7 @@ TYPED_TEST(ClockReadings, ReadsTheLocalTimeOfDayToTheHundredth) {
   TypeParam m;
   for (const Moment& moment : moments) {
     ticks.tick({moment.second, moment.hundredths * 10'000'000 + 3'000'000});
-    EXPECT_EQ(real_bits(clock.reading(m, [] {})), moment.reading_bits) << moment.local_time;
+    EXPECT_EQ(real_bits(clock.reading(m)), moment.reading_bits) << moment.local_time;
   }
   EXPECT_EQ(m.take_faults(), 0);
 }
@@ -63,7 +63,11 @@ TYPED_TEST(ClockReadings, EachTickIsSeenOnceAndAReplayStandsInForTheFirstReading
   Clock clock(word, 300.0F);
   TypeParam m;
   int ticks_seen = 0;
-  const auto read = [&] { return clock.reading(m, [&] { ++ticks_seen; }); };
+  const auto read = [&] {
+    const Real reading = clock.reading(m);
+    ticks_seen += clock.take_tick() ? 1 : 0;
+    return reading;
+  };
   EXPECT_EQ(read(), 300.0F);
   EXPECT_EQ(read(), 45296.78125F);
   EXPECT_EQ(read(), 45296.78125F);

@@ -8,14 +8,24 @@
 namespace talvo {
 namespace {
 
+// A capacity that is no power of two is kept exactly, as one that is.
+template <class Ring>
+void expect_order_kept_and_overflow_lost(Ring& ring, int capacity) {
+  for (int round = 0; round < 3; ++round) {  // round the slots' end
+    for (int i = 0; i < capacity; ++i) EXPECT_TRUE(ring.push(i)) << capacity;
+    EXPECT_FALSE(ring.push(capacity)) << capacity;
+    EXPECT_FALSE(ring.empty());
+    for (int i = 0; i < capacity; ++i) EXPECT_EQ(ring.pop(), i) << capacity;
+    EXPECT_EQ(ring.pop(), std::nullopt) << capacity;
+    EXPECT_TRUE(ring.empty());
+  }
+}
+
 TEST(SingleProducerRing, KeepsOrderAndLosesWhatComesWhenFull) {
-  SingleProducerRing<int, 4> ring;
-  for (int i = 0; i < 4; ++i) EXPECT_TRUE(ring.push(i));
-  EXPECT_FALSE(ring.push(4));
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(ring.pop(), i);
-  EXPECT_EQ(ring.pop(), std::nullopt);
-  EXPECT_TRUE(ring.push(5));
-  EXPECT_EQ(ring.pop(), 5);
+  SingleProducerRing<int, 4> four;
+  expect_order_kept_and_overflow_lost(four, 4);
+  SingleProducerRing<int, 3> three;
+  expect_order_kept_and_overflow_lost(three, 3);
 }
 
 // One thread putting in, one taking out, many times round the ring.

@@ -54,7 +54,8 @@ Platform::Platform(Frame& frame, const Palette& palette, const ProgramOptions& o
       signals_(signals),
       terminals_(terminals),
       kind_(screen_kind_of(options)),
-      saver_window_(options.saver_window.value_or(0)) {
+      saver_window_(options.saver_window.value_or(0)),
+      console_keys_(kind_ != ScreenKind::saver) {
   if (const auto pace = pace_of(options)) paced_polls_.set_pace(*pace);
 }
 
@@ -68,11 +69,9 @@ void Platform::open_screen() {
   std::string reason;
   if (room_for_a_window(reason)) {
     screen_ = Screen::open(
-        kind_, frame_, palette_, [this] { pump_window_events(window_events_); }, reason,
-        saver_window_);
+        kind_, frame_, palette_, [this] { take_events(); }, reason, saver_window_);
   }
   unit::keep_settings();  // whatever the window system's libraries did to them
-  console_keys_ = screen_ && kind_ != ScreenKind::saver;
   if (!screen_) {
     write_standard_error(fmt::format("talvo: cannot open the screen: {}\n", reason));
     report_error(static_cast<std::int16_t>(RunTimeError::illegal_function_call),
@@ -83,8 +82,10 @@ void Platform::open_screen() {
 void Platform::end() {
   // An end signal at the prompt ends the prompt's line as a key would have.
   if (prompt_open_) write_standard_output(after_prompt);
+  // The window system goes with the screen, and the display thread that reads the
+  // terminal with them.
+  screen_.reset();
   terminal_keys_.restore();
-  screen_.reset();  // the window system goes with it
   signals_.restore();
   std::fflush(stdout);
   throw ProgramEnd{exit_status_, Screen::display_thread_given_up()};
@@ -109,17 +110,21 @@ void Platform::wait_for_the_next_batch() {
   idle_until([this, until](std::uint64_t now) { return now >= *until || keyboard_.has_waiting(); });
 }
 
-void Platform::at_clock_tick() {
+void Platform::end_if_requested() {
   unit::keep_settings();
-  if (signals_.end_requested()) end();
-  if (screen_ &&
-      (window_events_.take(keyboard_) == WindowRequest::close || screen_->window_lost())) {
+  if (signals_.end_requested() || window_events_.asked_to_close() ||
+      (screen_ && screen_->window_lost())) {
     end();
   }
-  if (console_keys_) {
-    terminal_keys_.take_typed([this](std::uint8_t c) { keyboard_.on_typed(c); });
-    keyboard_.on_typing_paused();  // a sequence comes whole, so a lone ESC is the Esc key
-  }
+}
+
+// On the display thread, its one typist: the window's events, then what was typed at
+// the terminal, whose sequences come whole, so that a lone ESC is the Esc key.
+void Platform::take_events() {
+  pump_window_events(window_events_);
+  if (!console_keys_) return;
+  terminal_keys_.take_typed([this](std::uint8_t c) { keyboard_.on_typed(c); });
+  keyboard_.on_typing_paused();
 }
 
 KeyString Platform::read_input_key() {
@@ -132,7 +137,7 @@ KeyString Platform::read_input_key() {
 InputByte Platform::next_input_byte() {
   const int timeout_ms = screen_ ? input_wait_ms : -1;
   for (;;) {
-    at_clock_tick();
+    end_if_requested();
     const InputByte input = read_standard_input(timeout_ms, signals_.descriptor());
     if (input.outcome != InputByte::Outcome::nothing_yet) return input;
   }
@@ -149,20 +154,20 @@ void Platform::await_keystroke() {
   if (!screen_) terminal_keys_.begin();
   const std::uint64_t start = elapsed_ns();
   idle_until([start](std::uint64_t now) { return now - start >= pause_before_key_wait_ns; });
-  keyboard_.discard_waiting();
   terminal_keys_.discard_typed();
+  keyboard_.discard_waiting();
   if (screen_) {
     idle_until([this](std::uint64_t) { return keyboard_.has_waiting(); });
   } else {
     next_input_byte();
+    terminal_keys_.restore();
   }
-  terminal_keys_.restore();
 }
 
 template <class Done>
 void Platform::idle_until(Done done) {
   for (;;) {
-    at_clock_tick();
+    end_if_requested();
     if (done(elapsed_ns())) return;
     signals_.wait(input_wait_ms);
   }

@@ -43,11 +43,11 @@ class Platform {
   void before_reading() {}
   void note_clear() {}
 
-  // Called every few milliseconds, at each tick of the clock: the keys the display
-  // thread took and those typed at the terminal go to the keyboard, and the end signals and the
-  // window's close request are looked at, either of which ends the program. The arithmetic unit's
-  // settings are kept too.
-  void at_clock_tick();
+  // The one place that ends the program from outside, on the program's thread: at
+  // each tick of the clock and while it waits. Ends it when an end signal has come, or
+  // the window has asked to close or is lost; otherwise only keeps the arithmetic
+  // unit's settings.
+  void end_if_requested();
 
   // The key string of the oldest waiting keystroke, or empty; never waits while
   // standard input is a terminal, but for the pace. Otherwise one byte of standard
@@ -61,7 +61,8 @@ class Platform {
   }
 
   // The keyboard that polls read, and the screen once open: for tools that type
-  // into the program or watch what it shows.
+  // into the program or watch what it shows. The display thread types into the
+  // keyboard once the screen is open, as its one typist.
   Keyboard& keyboard() { return keyboard_; }
   const std::optional<Screen>& screen() const { return screen_; }
 
@@ -74,6 +75,7 @@ class Platform {
   [[noreturn]] void report_error(std::int16_t number, ErrorPlace where);
 
  private:
+  void take_events();
   void wait_for_the_next_batch();
   KeyString read_input_key();
   InputByte next_input_byte();
@@ -90,15 +92,15 @@ class Platform {
   const ScreenKind kind_;
   const std::uint64_t saver_window_;  // the X window of a saver, 0 for the root window
   ClockTimer timer_;
-  WindowEvents window_events_;  // before the screen, whose display thread fills it
-  std::optional<Screen> screen_;
   Keyboard keyboard_;
+  WindowEvents window_events_{keyboard_};  // before the screen, whose display thread fills it
+  std::optional<Screen> screen_;
   ScreenConsole console_;
   TerminalKeys terminal_keys_;
   PacedPolls paced_polls_;
   int exit_status_ = 0;
   bool prompt_open_ = false;
-  bool console_keys_ = false;  // the terminal's keys go to the keyboard too
+  const bool console_keys_;  // the terminal's keys go to the keyboard too, with a screen
 };
 
 }  // namespace talvo

@@ -1,6 +1,7 @@
 #pragma once
-// The keyboard as the program sees it: key events go in as the window's events are pumped,
-// key strings come out of polls.
+// The keyboard as the program sees it: key events and typed characters go in on one
+// thread, the platform's event pump, and key strings come out of polls on one other,
+// the program's (or both on the same thread).
 
 #include <array>
 #include <cstddef>
@@ -14,7 +15,8 @@ namespace talvo {
 
 class Keyboard {
  public:
-  // Called for every key event while the events are pumped; stores what the press typed.
+  // The event pump's, as on_typed and on_typing_paused: called for every key event;
+  // stores what the press typed.
   void on_event(const KeyEvent& event);
 
   // Stores a character typed at a terminal as the keystroke of that code; NUL is
@@ -25,7 +27,8 @@ class Keyboard {
   // and bytes of a sequence cut short are the characters they are.
   void on_typing_paused();
 
-  // The key string of the oldest waiting keystroke, or empty; returns at once.
+  // The polling thread's, as has_waiting and discard_waiting: the key string of the
+  // oldest waiting keystroke, or empty; returns at once.
   KeyString poll() { return buffer_.poll(); }
 
   // Whether a keystroke waits, whatever its key string would be.

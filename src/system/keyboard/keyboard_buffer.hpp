@@ -1,54 +1,44 @@
 #pragma once
 // The keyboard buffer: keystrokes wait here, oldest first, until a poll takes them.
+// One thread puts them in (the platform's event pump) and one takes them out (the
+// program's), without a lock.
 
-#include <array>
-#include <cstdint>
+#include <cstddef>
 
 #include "system/keyboard/key_string.hpp"
 #include "system/keyboard/keyboard_table.hpp"
+#include "system/single_producer_ring.hpp"
 
 namespace talvo {
 
 class KeyBuffer {
  public:
   // As many as the BIOS keeps.
-  static constexpr std::uint8_t capacity = 15;
+  static constexpr std::size_t capacity = 15;
 
-  // Puts a keystroke behind those waiting; when the buffer is full it is lost.
-  constexpr void push(Keystroke key) {
-    if (count_ == capacity) return;
-    slots_[wrap(head_ + count_)] = key;
-    ++count_;
+  // The putting thread's: a keystroke behind those waiting; when the buffer is full it
+  // is lost.
+  void push(Keystroke key) { keys_.push(key); }
+
+  // The taking thread's, as the rest.
+  bool empty() const { return keys_.empty(); }
+  void clear() {
+    while (keys_.pop()) {
+    }
   }
-
-  constexpr bool empty() const { return count_ == 0; }
-  constexpr void clear() { count_ = 0; }
 
   // Takes keystrokes until one is not skipped and returns its key string, or returns the
   // empty string at once when none waits. Never waits, never allocates.
-  constexpr KeyString poll() {
-    while (!empty()) {
-      Keystroke key = take_oldest();
+  KeyString poll() {
+    while (!keys_.empty()) {  // the usual answer, without an optional on the way
+      const Keystroke key = *keys_.pop();
       if (!is_skipped(key)) return key_string_of(key);
     }
     return {};
   }
 
  private:
-  static constexpr std::uint8_t wrap(unsigned index) {
-    return static_cast<std::uint8_t>(index < capacity ? index : index - capacity);
-  }
-
-  constexpr Keystroke take_oldest() {
-    Keystroke key = slots_[head_];
-    head_ = wrap(head_ + 1U);
-    --count_;
-    return key;
-  }
-
-  std::array<Keystroke, capacity> slots_{};
-  std::uint8_t head_ = 0;
-  std::uint8_t count_ = 0;
+  SingleProducerRing<Keystroke, capacity> keys_;
 };
 
 }  // namespace talvo

@@ -50,8 +50,8 @@ class Page {
   // most, as a clock tick (see Clock). The page has no timer thread: it ticks itself.
   const std::atomic<std::uint64_t>& clock_word() const { return clock_.word(); }
 
-  // The browser's turns come with the looks at the time.
-  void at_clock_tick() {}
+  // Nothing outside ends the page: its keys reach the driver.
+  void end_if_requested() {}
 
   // The key string of the oldest waiting keystroke, or empty; returns at once. With
   // a pace, at most that many polls a second, one per point: every batch ends with a

@@ -73,18 +73,15 @@ void Platform::wait_for_the_next_batch() {
   idle_until([this, until](std::uint64_t now) { return now >= *until || keyboard_.has_waiting(); });
 }
 
-void Platform::at_clock_tick() {
+void Platform::end_if_requested() {
   unit::keep_settings();
-  if (screen_ &&
-      (window_events_.take(keyboard_) == WindowRequest::close || screen_->window_lost())) {
-    end();
-  }
+  if (screen_ && (window_events_.asked_to_close() || screen_->window_lost())) end();
 }
 
 // Waits with the window alive; with no window there is nothing to keep up.
 KeyString Platform::read_input_key() {
   for (;;) {
-    at_clock_tick();
+    end_if_requested();
     const InputByte input = read_standard_input(screen_ ? input_wait_ms : -1);
     if (input.outcome == InputByte::Outcome::end_of_input) end();
     if (input.outcome == InputByte::Outcome::byte) return KeyString(input.byte);
@@ -99,7 +96,7 @@ void Platform::show(std::string_view text) {
 template <class Done>
 void Platform::idle_until(Done done) {
   for (;;) {
-    at_clock_tick();
+    end_if_requested();
     if (done(monotonic_ns())) return;
     Sleep(idle_wait_ms);
   }

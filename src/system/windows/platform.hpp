@@ -51,10 +51,10 @@ class Platform {
   void before_reading() {}
   void note_clear() {}
 
-  // Called every few milliseconds, at each tick of the clock: the keys the display
-  // thread took go to the keyboard, and the window's close request or its loss ends
-  // the program.
-  void at_clock_tick();
+  // The one place that ends the program from outside, on the program's thread: at
+  // each tick of the clock and while it waits. Ends it when the window has asked to
+  // close or is lost; otherwise only keeps the arithmetic unit's settings.
+  void end_if_requested();
 
   // The key string of the oldest waiting keystroke, or empty; never waits while
   // standard input is the console, but for the pace: with one, at most that many
@@ -90,9 +90,9 @@ class Platform {
   const TerminalStreams terminals_;
   const ScreenKind kind_;
   const HWND parent_;
-  WindowEvents window_events_;  // before the screen, whose display thread fills it
-  std::optional<Screen> screen_;
   Keyboard keyboard_;
+  WindowEvents window_events_{keyboard_};  // before the screen, whose display thread fills it
+  std::optional<Screen> screen_;
   ScreenConsole console_;
   PacedPolls paced_polls_;
   BasicClockTimer<WindowsTime> timer_;
