@@ -32,9 +32,10 @@ void talvo_page_end(const char* notice, int figure, bool restartable);
 namespace talvo {
 namespace {
 
-// A look at the time costs some tens of nanoseconds and a reading a few, so it is
-// looked at once in a while.
-constexpr unsigned readings_between_looks = 64;
+// A look at the time costs a browser some hundreds of nanoseconds (300 in headless
+// chromium here) and a reading a few, so it is looked at once in a while: every 15
+// microseconds or so at full speed. After each turn, which may have rested, too.
+constexpr unsigned readings_between_looks = 1024;
 // How long the program computes before the browser has its turn: short enough that
 // keys and the page's drawing never wait long, long enough that turns cost little.
 constexpr double turn_interval_ms = 6;
@@ -130,6 +131,7 @@ void Page::take_turn() {
   turn_due_ = false;
   if (std::exchange(rest_due_, false)) rest_until_the_next_batch();
   if (emscripten_get_now() >= turn_ends_ms_) let_browser_run();
+  tick(emscripten_get_now());
 }
 
 // The browser takes its events and, when a refresh is due, draws the page; then the

@@ -46,8 +46,9 @@ class Page {
       look_at_time();
   }
 
-  // The browser's local time of day as of the last look, a few microseconds old at
-  // most, as a clock tick (see Clock). The page has no timer thread: it ticks itself.
+  // The browser's local time of day as of the last look or turn, some microseconds
+  // old while the program draws, as a clock tick (see Clock). The page has no timer
+  // thread: it ticks itself.
   const std::atomic<std::uint64_t>& clock_word() const { return clock_.word(); }
 
   // Nothing outside ends the page: its keys reach the driver.
