@@ -1,7 +1,7 @@
 // The driver's point loop on services that any machine has, so that the web build's
 // rate can be set beside the native one: the display in memory, the clock ticked at
-// every 64th reading as the page ticks it, no key until the time is up, and software
-// arithmetic, the web's one backend. Prints "points_per_s N" and ends.
+// every 1024th reading as the page ticks it, no key until the time is up, and
+// software arithmetic, the web's one backend. Prints "points_per_s N" and ends.
 //   point_loop_rate SECONDS
 
 #include <cstdint>
@@ -59,7 +59,7 @@ class LoopServices : public DisplayServices<Arith, LoopServices<Arith>> {
 
  private:
   void look() {
-    readings_until_look_ = 64;
+    readings_until_look_ = readings_between_looks;
     tick();
     time_up_ = monotonic_s() - start_s_ >= seconds_;
   }
@@ -73,7 +73,8 @@ class LoopServices : public DisplayServices<Arith, LoopServices<Arith>> {
   ClockTicks<BrowserZone> ticks_;
   Clock clock_;
   double seconds_, start_s_ = 0;
-  unsigned readings_until_look_ = 64;
+  static constexpr unsigned readings_between_looks = 1024;  // as the page
+  unsigned readings_until_look_ = readings_between_looks;
   bool time_up_ = false;
   std::uint64_t points_ = 0;
 };
