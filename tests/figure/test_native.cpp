@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -212,6 +214,33 @@ INSTANTIATE_TEST_SUITE_P(
         ComparisonCase{-0.0F, 0.0F, 0.0F, false, false},
         ComparisonCase{quiet_nan, 0.0F, 300.0F, false, false},
         ComparisonCase{signalling_nan, 0.0F, 300.0F, false, false}));
+
+// A pixel's column and row are taken natively only where every value within the
+// bound of each rounds to the same integer, well inside the 32-bit range; either
+// coordinate refuses the pair.
+TEST(NativePixelPosition, DecidesOnlyWhereTheBoundCannotTipTheRounding) {
+  struct Case {
+    double position;
+    bool decided;
+  };
+  const double infinity_d = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {319.25, true},           {319.5, false},   // a tie
+      {319.5 + 0x1p-44, false},                   // within 319.5 * 2^-50 of the tie
+      {319.5 + 0x1p-40, true},                    // beyond it
+      {0.5 - 0x1p-54, false},                     // the bound shrinks with the magnitude...
+      {0.5 - 0x1p-48, true},                      // ...but is never below it
+      {0x1p30 - 1, true},       {0x1p30, false},  // outside the range the integers may take
+      {-0x1p30, false},         {std::nan(""), false}, {infinity_d, false},
+  };
+  for (const Case& c : cases) {
+    const double nearest = native::nearest_integer(c.position);
+    EXPECT_EQ(native::decides_int32_pair(c.position, nearest, 0.0, 0.0), c.decided) << c.position;
+    EXPECT_EQ(native::decides_int32_pair(0.0, 0.0, c.position, nearest), c.decided) << c.position;
+  }
+  // Each in range, together not.
+  EXPECT_FALSE(native::decides_int32_pair(0x1p29, 0x1p29, 0x1p29, 0x1p29));
+}
 
 }  // namespace
 }  // namespace talvo
