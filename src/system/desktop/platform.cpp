@@ -9,7 +9,6 @@
 
 #include "figure/arith/unit_settings.hpp"
 #include "system/desktop/address_space.hpp"
-#include "system/desktop/elapsed_time.hpp"
 #include "system/error_report.hpp"
 #include "system/window_events.hpp"
 
@@ -17,7 +16,6 @@ namespace talvo {
 namespace {
 
 constexpr int input_wait_ms = 10;
-constexpr std::uint64_t pause_before_key_wait_ns = 200'000'000;
 constexpr int exit_after_error = 1;
 
 // Short of this much address space, the window system's libraries fail their own
@@ -49,15 +47,14 @@ ScreenKind screen_kind_of(const ProgramOptions& options) {
 
 Platform::Platform(Frame& frame, const Palette& palette, const ProgramOptions& options,
                    SignalWatch& signals, TerminalStreams terminals)
-    : frame_(frame),
+    : PlatformCore(pace_of(options), terminals.input),
+      frame_(frame),
       palette_(palette),
       signals_(signals),
       terminals_(terminals),
       kind_(screen_kind_of(options)),
       saver_window_(options.saver_window.value_or(0)),
-      console_keys_(kind_ != ScreenKind::saver) {
-  if (const auto pace = pace_of(options)) paced_polls_.set_pace(*pace);
-}
+      console_keys_(kind_ != ScreenKind::saver) {}
 
 void Platform::open_screen() {
   if (screen_) return;
@@ -104,12 +101,6 @@ void Platform::report_error(std::int16_t number, ErrorPlace where) {
   end();
 }
 
-void Platform::wait_for_the_next_batch() {
-  const std::optional<std::uint64_t> until = paced_polls_.next_batch(elapsed_ns());
-  if (!until) return;
-  idle_until([this, until](std::uint64_t now) { return now >= *until || keyboard_.has_waiting(); });
-}
-
 void Platform::end_if_requested() {
   unit::keep_settings();
   if (signals_.end_requested() || window_events_.asked_to_close() ||
@@ -152,25 +143,16 @@ void Platform::show(std::string_view text) {
 // Keys typed before the prompt could be read do not count.
 void Platform::await_keystroke() {
   if (!screen_) terminal_keys_.begin();
-  const std::uint64_t start = elapsed_ns();
-  idle_until([start](std::uint64_t now) { return now - start >= pause_before_key_wait_ns; });
+  pause_before_the_wait();
   terminal_keys_.discard_typed();
-  keyboard_.discard_waiting();
   if (screen_) {
-    idle_until([this](std::uint64_t) { return keyboard_.has_waiting(); });
+    await_key_in_keyboard();
   } else {
     next_input_byte();
     terminal_keys_.restore();
   }
 }
 
-template <class Done>
-void Platform::idle_until(Done done) {
-  for (;;) {
-    end_if_requested();
-    if (done(elapsed_ns())) return;
-    signals_.wait(input_wait_ms);
-  }
-}
+void Platform::rest() const { signals_.wait(input_wait_ms); }
 
 }  // namespace talvo

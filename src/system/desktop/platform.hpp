@@ -10,38 +10,29 @@
 #include "display/frame.hpp"
 #include "display/screen_console.hpp"
 #include "figure/run_time_error.hpp"
-#include "system/desktop/clock_timer.hpp"
+#include "system/desktop/elapsed_time.hpp"
 #include "system/desktop/signal_watch.hpp"
 #include "system/desktop/standard_streams.hpp"
+#include "system/desktop/system_time.hpp"
 #include "system/desktop/terminal_keys.hpp"
 #include "system/keyboard/key_string.hpp"
-#include "system/keyboard/keyboard.hpp"
-#include "system/pacer.hpp"
+#include "system/platform_core.hpp"
 #include "system/program_end.hpp"
 #include "system/program_options.hpp"
 #include "system/window_events.hpp"
 
 namespace talvo {
 
-class Platform {
+class Platform : public PlatformCore<Platform, SystemTime> {
  public:
   // Shows `frame` through `palette` once the screen is open, as the options say
   // (the screen's kind, the pace); both must outlive it. Starts the clock's timer.
   Platform(Frame& frame, const Palette& palette, const ProgramOptions& options,
            SignalWatch& signals, TerminalStreams terminals);
-  Platform(const Platform&) = delete;
-  Platform& operator=(const Platform&) = delete;
-
-  // The word the clock's timer publishes.
-  const std::atomic<std::uint64_t>& clock_word() const { return timer_.word(); }
 
   // Opens the screen. When none can be opened, ends with error 5 at the screen mode
   // call, after a line with the window system's reason on standard error.
   void open_screen();
-
-  // The timer thread ticks the clock, and a clear changes nothing here.
-  void before_reading() {}
-  void note_clear() {}
 
   // The one place that ends the program from outside, on the program's thread: at
   // each tick of the clock and while it waits. Ends it when an end signal has come, or
@@ -49,21 +40,7 @@ class Platform {
   // unit's settings.
   void end_if_requested();
 
-  // The key string of the oldest waiting keystroke, or empty; never waits while
-  // standard input is a terminal, but for the pace. Otherwise one byte of standard
-  // input, waited for with the window kept alive; its end ends the program.
-  KeyString poll_key() {
-    if (paced_polls_.batch_done()) [[unlikely]]
-      wait_for_the_next_batch();
-    if (!terminals_.input) [[unlikely]]
-      return read_input_key();
-    return keyboard_.poll();
-  }
-
-  // The keyboard that polls read, and the screen once open: for tools that type
-  // into the program or watch what it shows. The display thread types into the
-  // keyboard once the screen is open, as its one typist.
-  Keyboard& keyboard() { return keyboard_; }
+  // The screen once open: for tools that watch what it shows.
   const std::optional<Screen>& screen() const { return screen_; }
 
   // Closes the window, puts back what start-up changed and throws ProgramEnd: status
@@ -75,29 +52,26 @@ class Platform {
   [[noreturn]] void report_error(std::int16_t number, ErrorPlace where);
 
  private:
+  friend class PlatformCore<Platform, SystemTime>;
+  static std::uint64_t wait_clock_ns() { return elapsed_ns(); }
+
   void take_events();
-  void wait_for_the_next_batch();
   KeyString read_input_key();
   InputByte next_input_byte();
   void show(std::string_view text);
   void await_keystroke();
-  // Keeps the window alive, waking every few milliseconds, until done(now_ns) holds.
-  template <class Done>
-  void idle_until(Done done);
+  void rest() const;
 
   Frame& frame_;
   const Palette& palette_;
   SignalWatch& signals_;
   const TerminalStreams terminals_;
   const ScreenKind kind_;
-  const std::uint64_t saver_window_;  // the X window of a saver, 0 for the root window
-  ClockTimer timer_;
-  Keyboard keyboard_;
+  const std::uint64_t saver_window_;       // the X window of a saver, 0 for the root window
   WindowEvents window_events_{keyboard_};  // before the screen, whose display thread fills it
   std::optional<Screen> screen_;
   ScreenConsole console_;
   TerminalKeys terminal_keys_;
-  PacedPolls paced_polls_;
   int exit_status_ = 0;
   bool prompt_open_ = false;
   const bool console_keys_;  // the terminal's keys go to the keyboard too, with a screen

@@ -7,7 +7,6 @@
 
 #include "figure/arith/unit_settings.hpp"
 #include "system/error_report.hpp"
-#include "system/monotonic_clock.hpp"
 #include "system/windows/window_messages.hpp"
 
 namespace talvo {
@@ -15,7 +14,6 @@ namespace {
 
 constexpr int input_wait_ms = 10;
 constexpr DWORD idle_wait_ms = 5;
-constexpr std::uint64_t pause_before_key_wait_ns = 200'000'000;
 constexpr int exit_after_error = 1;
 // Windows sleeps in steps of about 16 ms unless asked for finer ones; the clock's
 // timer and the pace need a millisecond.
@@ -25,13 +23,13 @@ constexpr UINT timer_resolution_ms = 1;
 
 Platform::Platform(Frame& frame, const Palette& palette, const ProgramOptions& options,
                    Showing showing, TerminalStreams terminals)
-    : frame_(frame),
+    : PlatformCore(options.pace, terminals.input),
+      frame_(frame),
       palette_(palette),
       terminals_(terminals),
       kind_(showing.kind),
       parent_(showing.parent) {
   timeBeginPeriod(timer_resolution_ms);  // until the process ends
-  if (options.pace) paced_polls_.set_pace(*options.pace);
 }
 
 void Platform::open_screen() {
@@ -58,19 +56,11 @@ void Platform::report_error(std::int16_t number, ErrorPlace where) {
   show(error_report(number, where));
   if (terminals_.both() && screen_) {
     show(return_prompt);
-    const std::uint64_t start = monotonic_ns();
-    idle_until([start](std::uint64_t now) { return now - start >= pause_before_key_wait_ns; });
-    keyboard_.discard_waiting();  // keys typed before the prompt could be read do not count
-    idle_until([this](std::uint64_t) { return keyboard_.has_waiting(); });
+    pause_before_the_wait();
+    await_key_in_keyboard();
     show(after_prompt);
   }
   end();
-}
-
-void Platform::wait_for_the_next_batch() {
-  const std::optional<std::uint64_t> until = paced_polls_.next_batch(monotonic_ns());
-  if (!until) return;
-  idle_until([this, until](std::uint64_t now) { return now >= *until || keyboard_.has_waiting(); });
 }
 
 void Platform::end_if_requested() {
@@ -93,13 +83,6 @@ void Platform::show(std::string_view text) {
   if (screen_) console_.write(frame_, text);  // shown at the display's next refresh
 }
 
-template <class Done>
-void Platform::idle_until(Done done) {
-  for (;;) {
-    end_if_requested();
-    if (done(monotonic_ns())) return;
-    Sleep(idle_wait_ms);
-  }
-}
+void Platform::rest() { Sleep(idle_wait_ms); }
 
 }  // namespace talvo

@@ -12,10 +12,9 @@
 #include "display/screen_console.hpp"
 #include "display/windows/screen.hpp"
 #include "figure/run_time_error.hpp"
-#include "system/clock_timer.hpp"
 #include "system/keyboard/key_string.hpp"
-#include "system/keyboard/keyboard.hpp"
-#include "system/pacer.hpp"
+#include "system/monotonic_clock.hpp"
+#include "system/platform_core.hpp"
 #include "system/program_end.hpp"
 #include "system/program_options.hpp"
 #include "system/window_events.hpp"
@@ -30,44 +29,22 @@ struct Showing {
   HWND parent = nullptr;
 };
 
-class Platform {
+class Platform : public PlatformCore<Platform, WindowsTime> {
  public:
   // Shows `frame` through `palette` once the screen is open as `showing` says, at the
   // options' pace; both must outlive it. Asks Windows for waits to the millisecond
   // while the program runs, and starts the clock's timer.
   Platform(Frame& frame, const Palette& palette, const ProgramOptions& options, Showing showing,
            TerminalStreams terminals);
-  Platform(const Platform&) = delete;
-  Platform& operator=(const Platform&) = delete;
 
   // Opens the screen. When none can be opened, ends with error 5 at the screen mode
   // call, after a line with the system's reason on standard error.
   void open_screen();
 
-  // The word the clock's timer publishes.
-  const std::atomic<std::uint64_t>& clock_word() const { return timer_.word(); }
-
-  // The timer thread ticks the clock, and a clear changes nothing here.
-  void before_reading() {}
-  void note_clear() {}
-
   // The one place that ends the program from outside, on the program's thread: at
   // each tick of the clock and while it waits. Ends it when the window has asked to
   // close or is lost; otherwise only keeps the arithmetic unit's settings.
   void end_if_requested();
-
-  // The key string of the oldest waiting keystroke, or empty; never waits while
-  // standard input is the console, but for the pace: with one, at most that many
-  // polls a second, sleeping between batches with the window kept alive until the
-  // pace lets the next through or a key waits. Otherwise one byte of standard input,
-  // waited for with the window kept alive; its end ends the program.
-  KeyString poll_key() {
-    if (paced_polls_.batch_done()) [[unlikely]]
-      wait_for_the_next_batch();
-    if (!terminals_.input) [[unlikely]]
-      return read_input_key();
-    return keyboard_.poll();
-  }
 
   // Closes the window and throws ProgramEnd: status 0, or 1 once an error has been
   // reported. Never returns.
@@ -79,23 +56,21 @@ class Platform {
   [[noreturn]] void report_error(std::int16_t number, ErrorPlace where);
 
  private:
-  void wait_for_the_next_batch();
+  friend class PlatformCore<Platform, WindowsTime>;
+  static std::uint64_t wait_clock_ns() { return monotonic_ns(); }
+
   KeyString read_input_key();
   void show(std::string_view text);
-  template <class Done>
-  void idle_until(Done done);
+  static void rest();
 
   Frame& frame_;
   const Palette& palette_;
   const TerminalStreams terminals_;
   const ScreenKind kind_;
   const HWND parent_;
-  Keyboard keyboard_;
   WindowEvents window_events_{keyboard_};  // before the screen, whose display thread fills it
   std::optional<Screen> screen_;
   ScreenConsole console_;
-  PacedPolls paced_polls_;
-  BasicClockTimer<WindowsTime> timer_;
   int exit_status_ = 0;
 };
 
