@@ -46,8 +46,9 @@ class BenchServices : public DisplayServices<Arith, BenchServices<Arith>> {
     if (window_) platform_.open_screen();
   }
   Real seconds_since_midnight() {
-    const Real reading = clock_.reading(m_);
-    if (clock_.take_tick()) [[unlikely]]
+    bool ticked = false;
+    const Real reading = clock_.reading(m_, ticked);
+    if (ticked) [[unlikely]]
       on_tick();
     return reading;
   }

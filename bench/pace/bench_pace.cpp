@@ -68,8 +68,9 @@ class PacedServices : public DisplayServices<Arith, PacedServices<Arith>> {
   double start_cpu_seconds() const { return start_cpu_seconds_; }
 
   Real seconds_since_midnight() {
-    const Real reading = clock_.reading(m_);
-    if (clock_.take_tick()) [[unlikely]]
+    bool ticked = false;
+    const Real reading = clock_.reading(m_, ticked);
+    if (ticked) [[unlikely]]
       platform_.end_if_requested();
     return reading;
   }

@@ -42,7 +42,8 @@ class LoopServices : public DisplayServices<Arith, LoopServices<Arith>> {
   Real seconds_since_midnight() {
     if (--readings_until_look_ == 0) [[unlikely]]
       look();
-    return clock_.reading(m_);
+    bool ticked = false;
+    return clock_.reading(m_, ticked);
   }
   KeyString poll_key() {
     ++points_;

@@ -79,23 +79,16 @@ class Clock {
                  std::optional<Real> first_reading = std::nullopt)
       : word_(word), replayed_(first_reading) {}
 
-  // The time of day as last published.
+  // The time of day as last published; `ticked` tells whether the timer has ticked
+  // since the last reading: every few milliseconds, whatever the program does between
+  // readings. Set by the reading itself, so that between ticks testing it costs nothing.
   template <class Arith>
-  Real reading(Arith& m) {
+  Real reading(Arith& m, bool& ticked) {
     const std::uint64_t word = word_.load(std::memory_order_relaxed);
-    if (word != seen_) [[unlikely]]
+    ticked = word != seen_;
+    if (ticked) [[unlikely]]
       take(word, m);
     return reading_;
-  }
-
-  // Whether a reading has found that the timer ticked since the last call: every few
-  // milliseconds, whatever the program does between readings. Stores nothing when
-  // not, so that it costs a load.
-  bool take_tick() {
-    if (!ticked_) [[likely]]
-      return false;
-    ticked_ = false;
-    return true;
   }
 
  private:
@@ -104,7 +97,6 @@ class Clock {
 
   template <class Arith>
   void take(std::uint64_t word, Arith& m) {
-    ticked_ = true;
     if (replayed_) {  // seen_ stays unset, so that the next reading comes here too
       reading_ = *std::exchange(replayed_, std::nullopt);
       return;
@@ -120,7 +112,6 @@ class Clock {
   std::optional<Real> replayed_;
   std::uint64_t seen_ = no_word;
   Real reading_ = 0.0F;
-  bool ticked_ = false;
 };
 
 }  // namespace talvo

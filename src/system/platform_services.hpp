@@ -73,8 +73,9 @@ class PlatformServices : public DisplayServices<Arith, PlatformServices<Arith, P
   // even when it polls no keys.
   Real seconds_since_midnight() {
     platform_.before_reading();
-    const Real reading = clock_.reading(m_);
-    if (clock_.take_tick()) [[unlikely]]
+    bool ticked = false;
+    const Real reading = clock_.reading(m_, ticked);
+    if (ticked) [[unlikely]]
       platform_.end_if_requested();
     return reading;
   }

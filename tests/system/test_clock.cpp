@@ -51,7 +51,8 @@ TYPED_TEST(ClockReadings, ReadsTheLocalTimeOfDayToTheHundredth) {
   TypeParam m;
   for (const Moment& moment : moments) {
     ticks.tick({moment.second, moment.hundredths * 10'000'000 + 3'000'000});
-    EXPECT_EQ(real_bits(clock.reading(m)), moment.reading_bits) << moment.local_time;
+    bool ticked = false;
+    EXPECT_EQ(real_bits(clock.reading(m, ticked)), moment.reading_bits) << moment.local_time;
   }
   EXPECT_EQ(m.take_faults(), 0);
 }
@@ -64,8 +65,9 @@ TYPED_TEST(ClockReadings, EachTickIsSeenOnceAndAReplayStandsInForTheFirstReading
   TypeParam m;
   int ticks_seen = 0;
   const auto read = [&] {
-    const Real reading = clock.reading(m);
-    ticks_seen += clock.take_tick() ? 1 : 0;
+    bool ticked = false;
+    const Real reading = clock.reading(m, ticked);
+    ticks_seen += ticked ? 1 : 0;
     return reading;
   };
   EXPECT_EQ(read(), 300.0F);
