@@ -34,7 +34,7 @@ class BenchServices : public DisplayServices<Arith, BenchServices<Arith>> {
   BenchServices(const BenchServices&) = delete;
   BenchServices& operator=(const BenchServices&) = delete;
 
-  // Runs the next segment until `deadline_ns`, when a key is typed into the keyboard.
+  // Runs the next segment until `deadline_ns`, when the bench types a key.
   void begin_segment(std::uint64_t deadline_ns) {
     deadline_ns_ = deadline_ns;
     time_is_up_ = false;
@@ -65,13 +65,14 @@ class BenchServices : public DisplayServices<Arith, BenchServices<Arith>> {
     platform_.end_if_requested();
     if (time_is_up_ || monotonic_ns() < deadline_ns_) return;
     time_is_up_ = true;
-    type_key_in_keyboard();
+    type_key();
   }
-  // Nobody types into a bench's window, so the bench is the keyboard's one typist.
-  void type_key_in_keyboard() {
+  // As a user would, through the keyboard's one typist: with a window, the segment
+  // runs on until the display thread's next pump, and its rate counts those points.
+  void type_key() {
     constexpr std::uint16_t q = usage::a + ('q' - 'a');
-    platform_.keyboard().on_event({q, true, {}});
-    platform_.keyboard().on_event({q, false, {}});
+    platform_.type({q, true, {}});
+    platform_.type({q, false, {}});
   }
 
   Arith& m_;

@@ -48,9 +48,10 @@ class PlatformCore {
     return keyboard_.poll();
   }
 
-  // The keyboard that polls read, for tools that type into the program. The display
-  // thread types into it once the screen is open, as its one typist.
-  Keyboard& keyboard() { return keyboard_; }
+  // The keyboard that polls read, for tools that watch what waits there, on the
+  // polling thread. Only the platform types into it: the display thread once the
+  // screen is open, as its one typist.
+  const Keyboard& keyboard() const { return keyboard_; }
 
  protected:
   // Starts the clock's timer. `pace`, when given, lets that many polls a second through.

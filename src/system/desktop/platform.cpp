@@ -109,9 +109,19 @@ void Platform::end_if_requested() {
   }
 }
 
-// On the display thread, its one typist: the window's events, then what was typed at
-// the terminal, whose sequences come whole, so that a lone ESC is the Esc key.
+void Platform::type(const KeyEvent& event) {
+  if (screen_) {
+    typed_by_program_.push(event);
+  } else {
+    keyboard_.on_event(event);
+  }
+}
+
+// On the display thread, the keyboard's one typist: what a tool typed, the window's
+// events, then what was typed at the terminal, whose sequences come whole, so that a
+// lone ESC is the Esc key.
 void Platform::take_events() {
+  while (const auto event = typed_by_program_.pop()) keyboard_.on_event(*event);
   pump_window_events(window_events_);
   if (!console_keys_) return;
   terminal_keys_.take_typed([this](std::uint8_t c) { keyboard_.on_typed(c); });

@@ -16,9 +16,11 @@
 #include "system/desktop/system_time.hpp"
 #include "system/desktop/terminal_keys.hpp"
 #include "system/keyboard/key_string.hpp"
+#include "system/keyboard/keyboard_event.hpp"
 #include "system/platform_core.hpp"
 #include "system/program_end.hpp"
 #include "system/program_options.hpp"
+#include "system/single_producer_ring.hpp"
 #include "system/window_events.hpp"
 
 namespace talvo {
@@ -39,6 +41,11 @@ class Platform : public PlatformCore<Platform, SystemTime> {
   // the window has asked to close or is lost; otherwise only keeps the arithmetic
   // unit's settings.
   void end_if_requested();
+
+  // On the program's thread, for tools that type into the program: the event reaches
+  // the keyboard through its one typist, the display thread at its next pump once the
+  // screen is open, and straight away before. An event that finds four waiting is lost.
+  void type(const KeyEvent& event);
 
   // The screen once open: for tools that watch what it shows.
   const std::optional<Screen>& screen() const { return screen_; }
@@ -69,6 +76,7 @@ class Platform : public PlatformCore<Platform, SystemTime> {
   const ScreenKind kind_;
   const std::uint64_t saver_window_;       // the X window of a saver, 0 for the root window
   WindowEvents window_events_{keyboard_};  // before the screen, whose display thread fills it
+  SingleProducerRing<KeyEvent, 4> typed_by_program_;  // a tool's press and release, twice
   std::optional<Screen> screen_;
   ScreenConsole console_;
   TerminalKeys terminal_keys_;
