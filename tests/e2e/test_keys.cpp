@@ -60,5 +60,23 @@ TEST(ErrorPromptInWindow, WaitsForAKeyTypedAfterItShows) {
             "\r\nHit any key to return to system\r\n");
 }
 
+// A tool on the program's thread types into the keyboard through the display thread,
+// its one typist, while the window's keys come in there too: none of either is lost,
+// and the typists never write the keyboard at once.
+TEST(TypedByATool, ReachesThePollBesideTheWindowsKeys) {
+  const VirtualScreen screen(1024, 768);
+  FiledRun run({TALVO_TYPED_IN_WINDOW}, {screen.display_variable()});
+  ASSERT_TRUE(eventually([&] { return screen.shows_window("talvo"); }, 20s));
+  std::string outcome;
+  eventually(
+      [&] {
+        screen.press("b");
+        outcome = describe(run.process().wait_for_exit(100ms));
+        return outcome != "running";
+      },
+      30s);
+  EXPECT_EQ(outcome, "exit 0");
+}
+
 }  // namespace
 }  // namespace e2e
