@@ -1,6 +1,7 @@
 #include "start/outside_start.hpp"
 
 #include <fmt/format.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -100,6 +101,14 @@ class ScreenPixels {
   bool attached_ = false;
 };
 
+// A start given up on is not left running on the display; an end signal lets it put
+// the terminal back, and it ends within a second even when held up.
+void end_and_reap(pid_t child) {
+  kill(child, SIGTERM);
+  int status = 0;
+  waitpid(child, &status, 0);
+}
+
 std::optional<StartTimes> time_start(Display* display, ScreenPixels& screen,
                                      const std::string& program) {
   if (screen.anything_lit()) {
@@ -117,6 +126,7 @@ std::optional<StartTimes> time_start(Display* display, ScreenPixels& screen,
   while (!screen.anything_lit()) {
     if (ms_since(exec_ns) > longest_start_ms) {
       fmt::print(stderr, "{} showed nothing in {} s\n", program, longest_start_ms / 1000);
+      end_and_reap(child);
       return std::nullopt;
     }
     std::this_thread::sleep_for(look_pause);
