@@ -67,13 +67,14 @@ constexpr double nearest_integer(double z) {
   return (z + shifter) - shifter;
 }
 
-// Whether a and b, the column and row of a pixel, round to their nearest integers
-// (ties to even) wherever they lie within their bounds, those integers well inside
-// the 32-bit range; the plot of every point asks. The difference to the nearest
-// integer is exact; an infinity or a NaN fails every test.
+// Whether every value within error_bound * |z| of z rounds to `nearest`, z's nearest
+// integer (ties to even): the difference is exact, and a sum that reaches 0.5 does
+// not round below it. An infinity or a NaN fails.
 [[gnu::always_inline]] inline bool is_near_integer(double z, double nearest) {
   return std::fabs(z - nearest) + std::fabs(z) * error_bound < 0.5;
 }
+// Whether a and b, the column and row of a pixel, round so to their nearest integers,
+// those well inside the 32-bit range; the plot of every point asks.
 [[gnu::always_inline]] inline bool decides_int32_pair(double a, double nearest_a, double b,
                                                       double nearest_b) {
   constexpr double limit = 0x1p30;
