@@ -5,25 +5,17 @@
 #include <chrono>
 #include <thread>
 
-#include "display/frame.hpp"
 #include "figure/run_time_error.hpp"
-#include "system/desktop/platform.hpp"
-#include "system/desktop/signal_watch.hpp"
+#include "platform_in_window.hpp"
 
 int main() {
-  talvo::SignalWatch signals;
-  static talvo::Frame frame;
-  const talvo::Palette palette;
-  try {
-    talvo::Platform platform(frame, palette, {}, signals, {.input = true, .output = true});
-    platform.open_screen();
-    while (!platform.keyboard().has_waiting()) {
-      platform.end_if_requested();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    platform.report_error(static_cast<std::int16_t>(talvo::RunTimeError::overflow),
-                          talvo::place::map_step);
-  } catch (const talvo::ProgramEnd& end) {
-    return end.status;
-  }
+  return with_platform_in_window(
+      {.input = true, .output = true}, [](talvo::Platform& platform) -> int {
+        while (!platform.keyboard().has_waiting()) {
+          platform.end_if_requested();
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        platform.report_error(static_cast<std::int16_t>(talvo::RunTimeError::overflow),
+                              talvo::place::map_step);
+      });
 }

@@ -6,9 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "display/frame.hpp"
-#include "system/desktop/platform.hpp"
-#include "system/desktop/signal_watch.hpp"
+#include "platform_in_window.hpp"
 #include "system/keyboard/key_string.hpp"
 
 namespace {
@@ -36,12 +34,7 @@ bool await_typed_key(talvo::Platform& platform, bool& window_key_heard) {
 }  // namespace
 
 int main() {
-  talvo::SignalWatch signals;
-  static talvo::Frame frame;
-  const talvo::Palette palette;
-  try {
-    talvo::Platform platform(frame, palette, {}, signals, {.input = true, .output = false});
-    platform.open_screen();
+  return with_platform_in_window({.input = true, .output = false}, [](talvo::Platform& platform) {
     bool window_key_heard = false;
     for (int typed = 0; typed < typed_keys || !window_key_heard; ++typed) {
       platform.type({talvo::usage::a, true, {}});
@@ -49,7 +42,5 @@ int main() {
       if (!await_typed_key(platform, window_key_heard)) return 3;
     }
     platform.end();
-  } catch (const talvo::ProgramEnd& end) {
-    return end.status;
-  }
+  });
 }
