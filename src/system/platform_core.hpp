@@ -40,12 +40,12 @@ class PlatformCore {
   // polls a second, one per point, resting after every batch with the window kept
   // alive until the pace lets the next through or a key waits. Otherwise one byte of
   // standard input.
+  // The common poll, nothing typed at the console and no pace, is one load: a pace or
+  // standard input that is not the console hold the keyboard's notice up for good.
   KeyString poll_key() {
-    if (paced_polls_.batch_done()) [[unlikely]]
-      wait_for_the_next_batch();
-    if (!input_is_console_) [[unlikely]]
-      return platform().read_input_key();
-    return keyboard_.poll();
+    if (!keyboard_.worth_a_poll()) [[likely]]
+      return {};
+    return attended_poll();
   }
 
   // The keyboard that polls read, for tools that watch what waits there, on the
@@ -58,6 +58,7 @@ class PlatformCore {
   PlatformCore(std::optional<std::uint64_t> pace, bool input_is_console)
       : input_is_console_(input_is_console) {
     if (pace) paced_polls_.set_pace(*pace);
+    if (pace || !input_is_console) keyboard_.hold_looking();
   }
   ~PlatformCore() = default;
 
@@ -90,6 +91,14 @@ class PlatformCore {
   static constexpr std::uint64_t pause_before_key_wait_ns = 200'000'000;
 
   Platform& platform() { return static_cast<Platform&>(*this); }
+
+  KeyString attended_poll() {
+    if (paced_polls_.batch_done()) [[unlikely]]
+      wait_for_the_next_batch();
+    if (!input_is_console_) [[unlikely]]
+      return platform().read_input_key();
+    return keyboard_.poll();
+  }
 
   void wait_for_the_next_batch() {
     const std::optional<std::uint64_t> until = paced_polls_.next_batch(platform().wait_clock_ns());

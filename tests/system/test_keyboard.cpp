@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "system/keyboard/keyboard.hpp"
@@ -219,6 +221,48 @@ TEST(KeyBuffer, KeepsFifteenInOrderAcrossItsEndAndLosesTheSixteenth) {
   for (std::uint8_t i = 0; i < 15; ++i)
     EXPECT_EQ(buffer.poll(), KeyString{static_cast<std::uint8_t>('a' + i)});
   EXPECT_TRUE(buffer.empty());
+}
+
+// The one-load look that a poller may skip the poll on says false only when the poll
+// would find nothing: never while a key waits behind the one taken, and never again
+// once held up.
+TEST(KeyBuffer, IsWorthAPollWhileAKeyWaitsOrWhenHeld) {
+  KeyBuffer buffer;
+  EXPECT_FALSE(buffer.worth_a_poll());
+  buffer.push({'a', 0x1e});
+  buffer.push({'b', 0x30});
+  EXPECT_TRUE(buffer.worth_a_poll());
+  EXPECT_EQ(buffer.poll(), chr('a'));
+  EXPECT_TRUE(buffer.worth_a_poll());
+  EXPECT_EQ(buffer.poll(), chr('b'));
+  EXPECT_FALSE(buffer.worth_a_poll());
+  buffer.hold_looking();
+  EXPECT_EQ(buffer.poll(), KeyString{});
+  EXPECT_TRUE(buffer.worth_a_poll());
+}
+
+// Keys pushed by another thread as the poller takes the notice down are all seen.
+TEST(KeyBuffer, NoKeyPushedFromAnotherThreadGoesUnnoticed) {
+  constexpr int keys = 20'000;
+  KeyBuffer buffer;
+  std::atomic<int> taken{0};
+  std::thread typist([&] {
+    for (int i = 0; i < keys; ++i) {
+      buffer.push({static_cast<std::uint8_t>('a' + i % 26), 0x1e});
+      while (taken.load() == i) std::this_thread::yield();
+    }
+  });
+  int out_of_order = 0;
+  for (int i = 0; i < keys; ++i) {
+    KeyString key;
+    while (key.empty()) {
+      if (buffer.worth_a_poll()) key = buffer.poll();
+    }
+    out_of_order += key != chr(static_cast<std::uint8_t>('a' + i % 26));
+    taken.store(i + 1);
+  }
+  typist.join();
+  EXPECT_EQ(out_of_order, 0);
 }
 
 // Bytes typed at a terminal go by the same table: NUL is Ctrl+2 there, and the

@@ -30,6 +30,10 @@ class Keyboard {
   // The polling thread's, as has_waiting and discard_waiting: the key string of the
   // oldest waiting keystroke, or empty; returns at once.
   KeyString poll() { return buffer_.poll(); }
+  // One load: false only when poll would return the empty string; always true once
+  // hold_looking was called, for a poller with more to do on every poll.
+  bool worth_a_poll() const { return buffer_.worth_a_poll(); }
+  void hold_looking() { buffer_.hold_looking(); }
 
   // Whether a keystroke waits, whatever its key string would be.
   bool has_waiting() const { return !buffer_.empty(); }
