@@ -164,8 +164,9 @@ class GraphicsScreen {
     return m_.to_double(m_.load(last_pixel) / (m_.load(high) - m_.load(low)));
   }
 
-  // Rounded to the nearest 32-bit integer, ties to even. Without a window the world
-  // coordinates are the pixel position.
+  // The pixel position of a world point, evaluated in extended and rounded to the
+  // nearest 32-bit integer, ties to even. Without a window the world coordinates are
+  // the pixel position.
   Position exact_position_of(Real x, Real y) { return exact_position(m_, window_, x, y); }
 
   static Position exact_position(Arith& m, const WorldWindow& window, Real x, Real y) {

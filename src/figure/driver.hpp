@@ -81,20 +81,11 @@ template <ArithBackend Arith>
   return e1 || e2;
 }
 
-// Both readings are taken and both comparisons made on every pass.
-template <ArithBackend Arith, DriverServices Services>
-[[gnu::always_inline]] inline bool figure_time_is_up(const ProgramState& s, Arith& m,
-                                                     Services& services) {
-  const Real r1 = services.seconds_since_midnight();
-  const Real r2 = services.seconds_since_midnight();
-  return figure_time_is_up_at(s, m, r1, r2);
-}
-
-// The time test of a figure's passes. Its outcome depends only on the two readings
-// and the figure's start: readings equal to those of a pass whose time was not up
-// give the same comparisons, so they are made again only once a reading changes,
-// every hundredth of a second. NaN equals nothing, so the first pass, and any NaN
-// reading, compares in full.
+// The time test of a figure's passes, both readings taken on every pass. Its outcome
+// depends only on the two readings and the figure's start: readings equal to those
+// of a pass whose time was not up give the same comparisons, so they are made again
+// only once a reading changes, every hundredth of a second. NaN equals nothing, so
+// the first pass, and any NaN reading, compares in full.
 class FigureTimeTest {
  public:
   template <ArithBackend Arith, DriverServices Services>
