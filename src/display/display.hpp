@@ -61,10 +61,7 @@ class GraphicsScreen {
     window_.scale_x = scale(frame_width - 1, window_.x_min, window_.x_max);
     window_.scale_y = scale(frame_height - 1, window_.y_min, window_.y_max);
     window_.active = true;
-    if constexpr (Arith::native_stand_ins) {
-      axes_ = axis_positions();
-      native_window_ = window_;
-    }
+    if constexpr (Arith::native_stand_ins) axes_ = axis_positions();
     return std::nullopt;
   }
 
@@ -107,8 +104,8 @@ class GraphicsScreen {
   };
   [[gnu::always_inline]] NativePosition native_position_of(Real x, Real y) const {
     const auto x_native = static_cast<double>(x), y_native = static_cast<double>(y);
-    double column = (x_native - native_window_.x_min) * native_window_.scale_x;
-    double row = (native_window_.y_max - y_native) * native_window_.scale_y;
+    double column = (x_native - window_.x_min) * window_.scale_x;
+    double row = (window_.y_max - y_native) * window_.scale_y;
     if (std::fabs(x_native) < axes_.x_limit) column = axes_.column;
     if (std::fabs(y_native) < axes_.y_limit) row = axes_.row;
     const double nearest_column = native::nearest_integer(column);
@@ -204,11 +201,10 @@ class GraphicsScreen {
   bool screen_set_ = false;
   Frame frame_;
   Palette palette_;
-  WorldWindow window_;
-  AxisPositions axes_;
-  // The window for the plots that double decides, NaN until one is in force.
+  // NaN until a window is in force, so that no plot is decided in double before.
   static constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-  WorldWindow native_window_{.x_min = nan, .y_max = nan, .scale_x = nan, .scale_y = nan};
+  WorldWindow window_{.x_min = nan, .y_max = nan, .scale_x = nan, .scale_y = nan};
+  AxisPositions axes_;
 };
 
 }  // namespace talvo
