@@ -6,7 +6,6 @@
 # need be), which takes a moment where making one takes seconds.
 # usage: wine_run.sh PREFIX PROGRAM.exe [ARGUMENT...]
 #        wine_run.sh PREFIX --stop      ends the prefix's Wine processes
-#        wine_run.sh PREFIX --settle    waits until they have ended by themselves
 set -euo pipefail
 
 prefix=$(realpath -m "$1")
@@ -51,10 +50,6 @@ ensure() {
 
 if [[ "${1:-}" == --stop ]]; then
   WINEPREFIX=$prefix "$wine_dir/wineserver64" -k 2>/dev/null || true
-  exit 0
-fi
-if [[ "${1:-}" == --settle ]]; then
-  WINEPREFIX=$prefix "$wine_dir/wineserver64" -w 2>/dev/null || true
   exit 0
 fi
 if [[ -n "${TALVO_WINE_TEMPLATE:-}" ]]; then

@@ -81,7 +81,6 @@ TEST_P(Installer, InstallsAndUninstallsLeavingNothingBehind) {
     WineRun warm_up(prefix_, nullptr, "hostname", {});  // the prefix, as it is before
     ASSERT_EQ(warm_up.exit_status(60s), 0);
   }
-  prefix_.settle();
   const std::set<std::string> before = files_of(prefix_);
   const std::string registry_before = registry_query(prefix_, "HKCU\\Control Panel\\Desktop");
 

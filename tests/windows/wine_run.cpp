@@ -53,13 +53,6 @@ ChildProcess start_wine(const WinePrefix& prefix, const TemporaryDirectory& dire
   return ChildProcess(command, wine_environment(screen, directory, environment), redirects);
 }
 
-// One of the prefix's own actions (see wine_run.sh).
-void run_on_prefix(const WinePrefix& prefix, const std::string& action) {
-  const TemporaryDirectory home;
-  run_command({TALVO_WINE_RUN, prefix.path().string(), action}, wine_environment(nullptr, home, {}),
-              30s);
-}
-
 }  // namespace
 
 std::filesystem::path windows_program(const std::string& name) {
@@ -73,12 +66,12 @@ std::string windows_build_missing() {
 
 WinePrefix::~WinePrefix() {
   try {
-    run_on_prefix(*this, "--stop");
+    const TemporaryDirectory home;
+    run_command({TALVO_WINE_RUN, path().string(), "--stop"}, wine_environment(nullptr, home, {}),
+                30s);
   } catch (const std::exception&) {  // the directory goes all the same
   }
 }
-
-void WinePrefix::settle() const { run_on_prefix(*this, "--settle"); }
 
 WineRun::WineRun(const WinePrefix& prefix, const VirtualScreen* screen, const std::string& program,
                  const std::vector<std::string>& arguments, WineInput input,

@@ -33,9 +33,6 @@ class WinePrefix {
   WinePrefix& operator=(const WinePrefix&) = delete;
   ~WinePrefix();
   std::filesystem::path path() const { return directory_.path() / "prefix"; }
-  // Waits until what Wine still does in the prefix after a program's end (the first
-  // start's set-up of the user's folders) is done.
-  void settle() const;
 
  private:
   TemporaryDirectory directory_;
