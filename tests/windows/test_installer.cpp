@@ -21,12 +21,13 @@ namespace fs = std::filesystem;
 
 // Every file and folder under the prefix's drive C:, as paths from it. The temporary
 // folders are left out: the uninstaller runs from a copy of itself there, which
-// Windows removes once it has ended.
+// Windows removes once it has ended. A link is named as itself, never by where it
+// leads: the user's folders link to each run's own home, which comes and goes.
 std::set<std::string> files_of(const WinePrefix& prefix) {
   const fs::path drive = prefix.path() / "drive_c";
   std::set<std::string> files;
   for (auto entry = fs::recursive_directory_iterator(drive); entry != fs::end(entry); ++entry) {
-    const std::string path = fs::relative(entry->path(), drive).string();
+    const std::string path = entry->path().lexically_relative(drive).string();
     if (entry->path().filename() == "Temp" || entry->path().filename() == "temp") {
       entry.disable_recursion_pending();
       continue;
