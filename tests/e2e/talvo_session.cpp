@@ -103,6 +103,12 @@ std::string Terminal::take_output() const {
   }
 }
 
+pid_t Terminal::foreground_group() const {
+  const pid_t group = tcgetpgrp(near_end_.get());
+  if (group < 0) throw std::system_error(errno, std::generic_category(), "tcgetpgrp");
+  return group;
+}
+
 termios Terminal::settings() const {
   termios settings{};
   if (tcgetattr(far_end_.get(), &settings) != 0) {

@@ -48,6 +48,8 @@ class Terminal {
   termios settings() const;
   // As they were before any program was given the terminal.
   const termios& first_settings() const { return first_settings_; }
+  // The process group in the terminal's foreground, as its shell set it.
+  pid_t foreground_group() const;
   // What has been written to the terminal since the last call, without waiting.
   std::string take_output() const;
   // Bytes as if typed at the terminal.

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -88,9 +91,30 @@ TEST(TerminalJobs, InTheBackgroundTheTerminalStaysTheShells) {
   EXPECT_TRUE(same_settings(terminal.settings(), terminal.first_settings()));
 }
 
+// A thread of the program's, other than its first, that takes `signal_number`: a
+// signal sent to the whole program may run its handler on any such thread.
+pid_t other_thread_taking(pid_t pid, int signal_number) {
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+    const pid_t thread = std::stoi(task.path().filename().string());
+    std::ifstream status(task.path() / "status");
+    std::string line;
+    while (std::getline(status, line) && !line.starts_with("SigBlk:")) continue;
+    const std::uint64_t blocked =
+        std::stoull(line.substr(line.find_first_not_of("SigBlk:\t")), nullptr, 16);
+    if (thread != pid && (blocked >> (signal_number - 1) & 1) == 0) return thread;
+  }
+  return 0;
+}
+
+enum class StopBy { typed_ctrl_z, signal_on_another_thread };
+
+class CtrlZ : public testing::TestWithParam<StopBy> {};
+
 // Ctrl+Z at the error prompt: the shell gets its terminal back as it was; `fg` gives
-// the prompt its keys again, and one of them ends it.
-TEST(TerminalJobs, CtrlZAtThePromptGivesTheTerminalBackTillFg) {
+// the prompt its keys again, and one of them ends it. So too when the stop's handler
+// runs on one of the program's other threads, while its first one waits for the key.
+TEST_P(CtrlZ, AtThePromptGivesTheTerminalBackTillFg) {
   const TemporaryDirectory directory;
   const Terminal terminal;
   ChildProcess shell = job_shell("\"$0\"; echo stopped; read -r line; fg; echo \"status $?\"",
@@ -98,7 +122,14 @@ TEST(TerminalJobs, CtrlZAtThePromptGivesTheTerminalBackTillFg) {
   output_until(terminal, "Hit any key");
   ASSERT_TRUE(eventually(
       [&] { return !same_settings(terminal.settings(), terminal.first_settings()); }, 10s));
-  terminal.type("\x1a");
+  if (GetParam() == StopBy::typed_ctrl_z) {
+    terminal.type("\x1a");
+  } else {
+    const pid_t program = terminal.foreground_group();
+    const pid_t thread = other_thread_taking(program, SIGTSTP);
+    ASSERT_NE(thread, 0) << "no other thread takes the stop";
+    ASSERT_EQ(syscall(SYS_tgkill, program, thread, SIGTSTP), 0);
+  }
   output_until(terminal, "stopped");
   EXPECT_TRUE(same_settings(terminal.settings(), terminal.first_settings()))
       << "the stopped prompt left the terminal changed";
@@ -112,6 +143,12 @@ TEST(TerminalJobs, CtrlZAtThePromptGivesTheTerminalBackTillFg) {
   EXPECT_EQ(describe(shell.wait_for_exit(10s)), "exit 0");
   EXPECT_TRUE(same_settings(terminal.settings(), terminal.first_settings()));
 }
+
+INSTANTIATE_TEST_SUITE_P(TerminalJobs, CtrlZ,
+                         testing::Values(StopBy::typed_ctrl_z, StopBy::signal_on_another_thread),
+                         [](const auto& stop) {
+                           return stop.param == StopBy::typed_ctrl_z ? "Typed" : "OnAnotherThread";
+                         });
 
 }  // namespace
 }  // namespace e2e

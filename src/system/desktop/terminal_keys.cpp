@@ -1,5 +1,6 @@
 #include "system/desktop/terminal_keys.hpp"
 
+#include <pthread.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -20,17 +21,45 @@ constexpr std::array guarded_signals{SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBU
 // Those of stopping and going on, and of reading from the background.
 constexpr std::array job_signals{SIGTSTP, SIGCONT, SIGTTIN};
 
+// Whose the terminal's settings are: the shell's (free) or the program's (held);
+// busy while one thread changes them between the two; stopped from Ctrl+Z till the
+// program is continued, so that no thread takes them back before it stops.
+enum class Hold { free, busy, held, stopped };
+
 // A signal handler can reach nothing but this: the terminal's settings found when it
-// was taken, whether it is held now, and the actions replaced, for the length of the
-// change.
+// was taken, who holds it now, and the actions replaced, for the length of the change.
+// `earlier` is written only by a thread that made `hold` busy from free, and read only
+// by one that made it busy from held, so every handler and thread sees it whole.
 struct Changed {
   termios earlier{};
   std::atomic<bool> watching = false;  // from begin() to restore()
-  std::atomic<bool> held = false;      // the terminal has our settings now
+  std::atomic<Hold> hold = Hold::free;
   std::array<struct sigaction, guarded_signals.size()> earlier_actions{};
   std::array<struct sigaction, job_signals.size()> earlier_job_actions{};
 };
 Changed changed;
+static_assert(std::atomic<Hold>::is_always_lock_free, "a signal handler reads it");
+
+bool hold_moves(Hold from, Hold to) {
+  return changed.hold.compare_exchange_strong(from, to, std::memory_order_acq_rel);
+}
+
+// While the settings are busy, a handler on the same thread would find them half
+// changed, so every signal is held back; on another thread it waits the moment out.
+class SignalsHeldBack {
+ public:
+  SignalsHeldBack() noexcept {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &earlier_);
+  }
+  ~SignalsHeldBack() { pthread_sigmask(SIG_SETMASK, &earlier_, nullptr); }
+  SignalsHeldBack(const SignalsHeldBack&) = delete;
+  SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
+
+ private:
+  sigset_t earlier_;
+};
 
 // A terminal that is not the program's controlling one has no jobs to keep apart.
 bool in_foreground() {
@@ -41,10 +70,15 @@ bool in_foreground() {
 // The settings the shell gave the program are noted afresh each time it comes to the
 // foreground, as the shell may have set them anew.
 void take_hold() noexcept {
-  if (!changed.watching || !in_foreground() || changed.held.exchange(true)) return;
+  if (!changed.watching || changed.hold.load(std::memory_order_acquire) != Hold::free ||
+      !in_foreground()) {
+    return;
+  }
+  const SignalsHeldBack held_back;
+  if (!hold_moves(Hold::free, Hold::busy)) return;
   termios settings{};
   if (tcgetattr(STDIN_FILENO, &settings) != 0) {
-    changed.held = false;
+    changed.hold.store(Hold::free, std::memory_order_release);
     return;
   }
   changed.earlier = settings;
@@ -52,12 +86,25 @@ void take_hold() noexcept {
   settings.c_cc[VMIN] = 0;  // a read never waits
   settings.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &settings);
+  changed.hold.store(Hold::held, std::memory_order_release);
 }
 
-// From the background the terminal is the shell's, which has put back its own.
-void let_go() noexcept {
-  if (!changed.held.exchange(false)) return;
+// Puts the shell's settings back if the program holds them, and leaves the terminal
+// `after` (free, or stopped). From the background the terminal is the shell's, which
+// has put back its own.
+void let_go(Hold after = Hold::free) noexcept {
+  const SignalsHeldBack held_back;
+  Hold now = changed.hold.load(std::memory_order_acquire);
+  for (;; now = changed.hold.load(std::memory_order_acquire)) {
+    if (now == Hold::busy) continue;  // another thread is changing them: a moment
+    if (now != Hold::held) {
+      if (hold_moves(now, after)) return;
+    } else if (hold_moves(Hold::held, Hold::busy)) {
+      break;
+    }
+  }
   if (in_foreground()) tcsetattr(STDIN_FILENO, TCSANOW, &changed.earlier);
+  changed.hold.store(after, std::memory_order_release);
 }
 
 // SA_RESETHAND has put the default action back, so the signal, raised again, takes
@@ -75,7 +122,7 @@ extern "C" void put_back_and_end(int signal_number) {
 // handler goes back in place.
 extern "C" void put_back_and_stop(int) {
   const int error = errno;
-  let_go();
+  let_go(Hold::stopped);
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
@@ -87,6 +134,7 @@ extern "C" void put_back_and_stop(int) {
   sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
   raise(SIGTSTP);
   sigaction(SIGTSTP, &ours, nullptr);
+  hold_moves(Hold::stopped, Hold::free);
   take_hold();
   errno = error;
 }
@@ -138,17 +186,17 @@ void TerminalKeys::begin() {
 int TerminalKeys::read_typed(std::uint8_t* bytes, int size) {
   if (!changed.watching) return 0;
   if (!in_foreground()) {
-    changed.held = false;  // the shell has the terminal, with its own settings
+    hold_moves(Hold::held, Hold::free);  // the shell has the terminal, with its own settings
     return 0;
   }
   take_hold();
-  if (!changed.held) return 0;
+  if (changed.hold.load(std::memory_order_acquire) != Hold::held) return 0;
   const ssize_t got = read(STDIN_FILENO, bytes, static_cast<std::size_t>(size));
   return got > 0 ? static_cast<int>(got) : 0;
 }
 
 void TerminalKeys::discard_typed() const {
-  if (changed.held) tcflush(STDIN_FILENO, TCIFLUSH);
+  if (changed.hold.load(std::memory_order_acquire) == Hold::held) tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
 void TerminalKeys::restore() {
