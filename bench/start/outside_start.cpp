@@ -1,11 +1,14 @@
 #include "start/outside_start.hpp"
 
 #include <fmt/format.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstddef>
@@ -28,6 +31,8 @@ namespace talvo::bench {
 namespace {
 
 constexpr double longest_start_ms = 10'000;
+// A program that outlives a key, or an end signal, by this long is held up.
+constexpr int longest_end_ms = 5'000;
 // Between two looks at the screen the server is left to the program for this long.
 constexpr std::chrono::microseconds look_pause{250};
 
@@ -101,10 +106,25 @@ class ScreenPixels {
   bool attached_ = false;
 };
 
+// Whether `child` ends within `limit_ms`, and is reaped then: its pidfd tells the
+// moment it ends. (Debian 12's <sys/pidfd.h> declares pidfd_open for C alone.)
+bool reaped_within(pid_t child, int limit_ms) {
+  const auto ended = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+  if (ended >= 0) {
+    pollfd watch{ended, POLLIN, 0};
+    poll(&watch, 1, limit_ms);
+    close(ended);
+  }
+  int status = 0;
+  return waitpid(child, &status, WNOHANG) == child;
+}
+
 // A start given up on is not left running on the display; an end signal lets it put
-// the terminal back, and it ends within a second even when held up.
+// the terminal back, and one that does not end on it is killed.
 void end_and_reap(pid_t child) {
   kill(child, SIGTERM);
+  if (reaped_within(child, longest_end_ms)) return;
+  kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);
 }
@@ -138,11 +158,17 @@ std::optional<StartTimes> time_start(Display* display, ScreenPixels& screen,
   XTestFakeKeyEvent(display, q, False, CurrentTime);
   XSync(display, False);  // the server has the key
   const std::uint64_t key_ns = monotonic_ns();
-  int status = 0;
-  waitpid(child, &status, 0);
+  if (!reaped_within(child, longest_end_ms)) {
+    fmt::print(stderr, "{} did not end in {} s after the key\n", program, longest_end_ms / 1000);
+    end_and_reap(child);
+    return std::nullopt;
+  }
   times.key_to_gone_ms = ms_since(key_ns);
-  // The window's last frame may linger a moment after the end.
-  while (screen.anything_lit()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // The window's last frame may linger a moment after the end; should it stay, the
+  // next start finds the screen lit and says so.
+  for (int look = 0; look < longest_end_ms / 5 && screen.anything_lit(); ++look) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   return times;
 }
 
