@@ -68,7 +68,10 @@ double wall_clock_ms() {
 
 Page::Page(Frame& frame, const Palette& palette, const ProgramOptions& options)
     : frame_(frame), palette_(palette), replay_time_(options.replay_time) {
-  if (options.pace) paced_polls_.set_pace(*options.pace);
+  if (options.pace) {
+    paced_polls_.set_pace(*options.pace);
+    keyboard_.hold_looking();  // every poll counts towards the batch
+  }
   for (std::uint8_t number = 0; number <= max_attribute; ++number) {
     canvas_colours_[number] = canvas_pixel(rgbi_colour(number));
   }

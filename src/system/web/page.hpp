@@ -57,9 +57,11 @@ class Page {
   // The key string of the oldest waiting keystroke, or empty; returns at once. With
   // a pace, at most that many polls a second, one per point: every batch ends with a
   // turn due, in which the browser has its turns until the pace lets the next batch
-  // through or a key waits.
+  // through or a key waits. Unpaced, with no key waiting, a poll is one load.
   KeyString poll_key() {
     ++polls_;
+    if (!keyboard_.worth_a_poll()) [[likely]]
+      return {};
     if (paced_polls_.batch_done()) [[unlikely]]
       rest_due_ = turn_due_ = true;
     return keyboard_.poll();
