@@ -46,11 +46,7 @@ class BenchServices : public DisplayServices<Arith, BenchServices<Arith>> {
     if (window_) platform_.open_screen();
   }
   Real seconds_since_midnight() {
-    bool ticked = false;
-    const Real reading = clock_.reading(m_, ticked);
-    if (ticked) [[unlikely]]
-      on_tick();
-    return reading;
+    return clock_.reading(m_, [this] { on_tick(); });
   }
   KeyString poll_key() { return platform_.poll_key(); }
   [[noreturn]] void end_program() { throw SegmentEnded{}; }

@@ -68,11 +68,7 @@ class PacedServices : public DisplayServices<Arith, PacedServices<Arith>> {
   double start_cpu_seconds() const { return start_cpu_seconds_; }
 
   Real seconds_since_midnight() {
-    bool ticked = false;
-    const Real reading = clock_.reading(m_, ticked);
-    if (ticked) [[unlikely]]
-      platform_.end_if_requested();
-    return reading;
+    return clock_.reading(m_, [this] { platform_.end_if_requested(); });
   }
   // A key once the run's length has passed, so that the driver ends the program as
   // on a real key, with the state it drew on written back for counting.

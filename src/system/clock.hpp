@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <concepts>
 #include <cstdint>
 #include <ctime>
 #include <limits>
@@ -89,6 +90,16 @@ class Clock {
     if (ticked) [[unlikely]]
       take(word, m);
     return reading_;
+  }
+  // The same, with `on_tick()` called once a reading finds that the timer has ticked;
+  // always inlined, so that the point loop compiles as with the flag tested in place.
+  template <class Arith, std::invocable OnTick>
+  [[gnu::always_inline]] Real reading(Arith& m, OnTick on_tick) {
+    bool ticked = false;
+    const Real now = reading(m, ticked);
+    if (ticked) [[unlikely]]
+      on_tick();
+    return now;
   }
 
  private:

@@ -73,11 +73,7 @@ class PlatformServices : public DisplayServices<Arith, PlatformServices<Arith, P
   // even when it polls no keys.
   Real seconds_since_midnight() {
     platform_.before_reading();
-    bool ticked = false;
-    const Real reading = clock_.reading(m_, ticked);
-    if (ticked) [[unlikely]]
-      platform_.end_if_requested();
-    return reading;
+    return clock_.reading(m_, [this] { platform_.end_if_requested(); });
   }
   KeyString poll_key() { return platform_.poll_key(); }
 
