@@ -94,14 +94,10 @@ void take_hold() noexcept {
 // has put back its own.
 void let_go(Hold after = Hold::free) noexcept {
   const SignalsHeldBack held_back;
-  Hold now = changed.hold.load(std::memory_order_acquire);
-  for (;; now = changed.hold.load(std::memory_order_acquire)) {
-    if (now == Hold::busy) continue;  // another thread is changing them: a moment
-    if (now != Hold::held) {
-      if (hold_moves(now, after)) return;
-    } else if (hold_moves(Hold::held, Hold::busy)) {
-      break;
-    }
+  for (;;) {  // while another thread has them busy, a moment
+    const Hold now = changed.hold.load(std::memory_order_acquire);
+    if (now == Hold::held && hold_moves(Hold::held, Hold::busy)) break;
+    if (now != Hold::held && now != Hold::busy && hold_moves(now, after)) return;
   }
   if (in_foreground()) tcsetattr(STDIN_FILENO, TCSANOW, &changed.earlier);
   changed.hold.store(after, std::memory_order_release);
