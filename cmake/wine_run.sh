@@ -6,6 +6,7 @@
 # need be), which takes a moment where making one takes seconds.
 # usage: wine_run.sh PREFIX PROGRAM.exe [ARGUMENT...]
 #        wine_run.sh PREFIX --stop      ends the prefix's Wine processes
+#        wine_run.sh PREFIX --wait      waits till the prefix's Wine processes end
 set -euo pipefail
 
 prefix=$(realpath -m "$1")
@@ -51,6 +52,9 @@ ensure() {
 if [[ "${1:-}" == --stop ]]; then
   WINEPREFIX=$prefix "$wine_dir/wineserver64" -k 2>/dev/null || true
   exit 0
+fi
+if [[ "${1:-}" == --wait ]]; then
+  WINEPREFIX=$prefix exec "$wine_dir/wineserver64" -w
 fi
 if [[ -n "${TALVO_WINE_TEMPLATE:-}" ]]; then
   ensure "$TALVO_WINE_TEMPLATE" make_prefix

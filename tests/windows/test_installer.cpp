@@ -82,8 +82,12 @@ TEST_P(Installer, InstallsAndUninstallsLeavingNothingBehind) {
     WineRun warm_up(prefix_, nullptr, "hostname", {});  // the prefix, as it is before
     ASSERT_EQ(warm_up.exit_status(60s), 0);
   }
+  prefix_.wait_till_at_rest();  // Wine's own processes of the first start end, too
   const std::set<std::string> before = files_of(prefix_);
   const std::string registry_before = registry_query(prefix_, "HKCU\\Control Panel\\Desktop");
+  ASSERT_NE(registry_before.find("HKEY_CURRENT_USER\\Control Panel\\Desktop\r\n"),
+            std::string::npos)
+      << registry_before;
 
   WineRun install(prefix_, nullptr, installer(), {"/S", mode.option});
   ASSERT_EQ(install.exit_status(60s), 0) << install.standard_error();
@@ -109,6 +113,7 @@ TEST_P(Installer, InstallsAndUninstallsLeavingNothingBehind) {
   // It goes on from its copy in the temporary folder once the first has ended.
   EXPECT_TRUE(eventually([&] { return added(before, files_of(prefix_)).empty(); }, 60s))
       << "left behind: " << testing::PrintToString(added(before, files_of(prefix_)));
+  prefix_.wait_till_at_rest();
   EXPECT_EQ(registry_query(prefix_, scope + uninstall_key).find("UninstallString"),
             std::string::npos);
   EXPECT_EQ(registry_query(prefix_, "HKCU\\Control Panel\\Desktop"), registry_before);

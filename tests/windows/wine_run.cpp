@@ -73,6 +73,12 @@ WinePrefix::~WinePrefix() {
   }
 }
 
+void WinePrefix::wait_till_at_rest() const {
+  const TemporaryDirectory home;
+  run_command({TALVO_WINE_RUN, path().string(), "--wait"}, wine_environment(nullptr, home, {}),
+              60s);
+}
+
 WineRun::WineRun(const WinePrefix& prefix, const VirtualScreen* screen, const std::string& program,
                  const std::vector<std::string>& arguments, WineInput input,
                  const std::vector<std::string>& environment)
@@ -91,7 +97,13 @@ std::string registry_query(const WinePrefix& prefix, const std::string& key) {
   const TemporaryDirectory home;
   std::vector<std::string> command = wine_command(prefix, "reg");
   command.insert(command.end(), {"query", key});
-  return run_command(command, wine_environment(nullptr, home, {}), 60s).output;
+  const CommandResult result =
+      run_command(command, wine_environment(nullptr, home, {}), 60s, /*join_error=*/true);
+  // 1 is reg's "no such key"; anything else means the query itself did not run.
+  if (!WIFEXITED(result.status) || WEXITSTATUS(result.status) > 1) {
+    throw std::runtime_error("reg query " + key + " failed: " + result.output);
+  }
+  return result.output;
 }
 
 Rect picture_in(Rect window) {

@@ -33,6 +33,8 @@ class WinePrefix {
   WinePrefix& operator=(const WinePrefix&) = delete;
   ~WinePrefix();
   std::filesystem::path path() const { return directory_.path() / "prefix"; }
+  // Returns once no Wine process runs in the prefix, its registry written out.
+  void wait_till_at_rest() const;
 
  private:
   TemporaryDirectory directory_;
@@ -56,7 +58,8 @@ class WineRun {
   ChildProcess wine_;
 };
 
-// Runs the prefix's `reg query` on a key and gives its output.
+// Runs the prefix's `reg query` on a key and gives what it printed, its message when
+// there is no such key; throws when the query itself failed.
 std::string registry_query(const WinePrefix& prefix, const std::string& key);
 
 // The program's window as Wine made it: the picture is checked in it.
