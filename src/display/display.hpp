@@ -61,7 +61,7 @@ class GraphicsScreen {
     window_.scale_x = scale(frame_width - 1, window_.x_min, window_.x_max);
     window_.scale_y = scale(frame_height - 1, window_.y_min, window_.y_max);
     window_.active = true;
-    if constexpr (Arith::native_stand_ins) axes_ = axis_positions();
+    if constexpr (Arith::native_stand_ins) native_window_ = native_window();
     return std::nullopt;
   }
 
@@ -103,17 +103,15 @@ class GraphicsScreen {
     std::int32_t column, row;
   };
   [[gnu::always_inline]] NativePosition native_position_of(Real x, Real y) const {
-    const auto x_native = static_cast<double>(x), y_native = static_cast<double>(y);
-    double column = (x_native - window_.x_min) * window_.scale_x;
-    double row = (window_.y_max - y_native) * window_.scale_y;
-    if (std::fabs(x_native) < axes_.x_limit) column = axes_.column;
-    if (std::fabs(y_native) < axes_.y_limit) row = axes_.row;
-    const double nearest_column = native::nearest_integer(column);
-    const double nearest_row = native::nearest_integer(row);
-    if (!native::decides_int32_pair(column, nearest_column, row, nearest_row)) [[unlikely]]
+    static constexpr native::DoublePair flip{1.0, -1.0};
+    const native::DoublePair point{static_cast<double>(x), static_cast<double>(y)};
+    const native::DoublePair off_axis = (point * flip + native_window_.from) * native_window_.scale;
+    const native::DoublePair position = native::select(
+        pixel_test_.magnitude(point) < native_window_.axis_limit, native_window_.axis, off_axis);
+    const native::DoublePair nearest = pixel_test_.nearest_integers(position);
+    if (!pixel_test_.decides_int32(position, nearest)) [[unlikely]]
       return {false, 0, 0};
-    return {true, static_cast<std::int32_t>(nearest_column),
-            static_cast<std::int32_t>(nearest_row)};
+    return {true, static_cast<std::int32_t>(nearest[0]), static_cast<std::int32_t>(nearest[1])};
   }
 
   // The few points that double does not decide, out of the point loop's way.
@@ -192,6 +190,22 @@ class GraphicsScreen {
             std::fabs(window_.y_max) * below_half_an_extended_unit, zero.column, zero.row};
   }
 
+  // The window and its axes as pairs of column and row for the native plot: a point's
+  // position is (point * flip + from) * scale, rounded as (x - x_min) * scale_x and
+  // (y_max - y) * scale_y are, or the axis's beside an axis.
+  struct NativeWindow {
+    native::DoublePair from = native::both_of(nan), scale = native::both_of(nan);
+    native::DoublePair axis_limit{}, axis{};
+  };
+
+  NativeWindow native_window() const {
+    const AxisPositions axes = axis_positions();
+    using Pair = native::DoublePair;
+    return {Pair{-window_.x_min, window_.y_max}, Pair{window_.scale_x, window_.scale_y},
+            Pair{axes.x_limit, axes.y_limit},
+            Pair{static_cast<double>(axes.column), static_cast<double>(axes.row)}};
+  }
+
   // Two's complement, so that a far point may wrap onto the screen.
   static constexpr std::int16_t wrap_to_int16(std::int32_t position) {
     return static_cast<std::int16_t>(position);
@@ -204,7 +218,8 @@ class GraphicsScreen {
   // NaN until a window is in force, so that no plot is decided in double before.
   static constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   WorldWindow window_{.x_min = nan, .y_max = nan, .scale_x = nan, .scale_y = nan};
-  AxisPositions axes_;
+  NativeWindow native_window_;
+  native::PixelPairTest pixel_test_;
 };
 
 }  // namespace talvo

@@ -226,20 +226,20 @@ TEST(NativePixelPosition, DecidesOnlyWhereTheBoundCannotTipTheRounding) {
   const double infinity_d = std::numeric_limits<double>::infinity();
   const Case cases[] = {
       {319.25, true},           {319.5, false},   // a tie
-      {319.5 + 0x1p-44, false},                   // within 319.5 * 2^-50 of the tie
-      {319.5 + 0x1p-40, true},                    // beyond it
+      {319.5 + 0x1p-24, false},                   // within 319.5 * 2^-31 of the tie
+      {319.5 + 0x1p-20, true},                    // beyond it
       {0.5 - 0x1p-54, false},                     // the bound shrinks with the magnitude...
-      {0.5 - 0x1p-48, true},                      // ...but is never below it
-      {0x1p30 - 1, true},       {0x1p30, false},  // outside the range the integers may take
+      {0.5 - 0x1p-30, true},                      // ...but is never below it
+      {0x1p29, true},           {0x1p30, false},  // outside the range the integers may take
       {-0x1p30, false},         {std::nan(""), false}, {infinity_d, false},
   };
+  const native::PixelPairTest test;
   for (const Case& c : cases) {
-    const double nearest = native::nearest_integer(c.position);
-    EXPECT_EQ(native::decides_int32_pair(c.position, nearest, 0.0, 0.0), c.decided) << c.position;
-    EXPECT_EQ(native::decides_int32_pair(0.0, 0.0, c.position, nearest), c.decided) << c.position;
+    for (const native::DoublePair pair :
+         {native::DoublePair{c.position, 0.0}, native::DoublePair{0.0, c.position}}) {
+      EXPECT_EQ(test.decides_int32(pair, test.nearest_integers(pair)), c.decided) << c.position;
+    }
   }
-  // Each in range, together not.
-  EXPECT_FALSE(native::decides_int32_pair(0x1p29, 0x1p29, 0x1p29, 0x1p29));
 }
 
 }  // namespace

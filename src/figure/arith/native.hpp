@@ -59,28 +59,52 @@ constexpr bool is_finite(Real z) {
   return nearest;
 }
 
-// z rounded to an integer, ties to even, for |z| below 2^51: adding 1.5 * 2^52 leaves
-// no bit below the units, and subtracting it again is exact. Larger values, infinities
-// and NaNs come back as values of at least 2^51 in magnitude, or NaN.
-constexpr double nearest_integer(double z) {
-  constexpr double shifter = 0x1.8p52;
-  return (z + shifter) - shifter;
+// A pixel's column and row side by side: each operation on the pair is one
+// instruction where the machine has pairs of doubles (SSE2, NEON), two elsewhere.
+using DoublePair = double __attribute__((vector_size(16)));
+using PairMask = std::int64_t __attribute__((vector_size(16)));
+
+constexpr DoublePair both_of(double z) { return DoublePair{z, z}; }
+
+[[gnu::always_inline]] inline DoublePair select(PairMask where, DoublePair yes, DoublePair no) {
+  return reinterpret_cast<DoublePair>((where & reinterpret_cast<PairMask>(yes)) |
+                                      (~where & reinterpret_cast<PairMask>(no)));
 }
 
-// Whether every value within error_bound * |z| of z rounds to `nearest`, z's nearest
-// integer (ties to even): the difference is exact, and a sum that reaches 0.5 does
-// not round below it. An infinity or a NaN fails.
-[[gnu::always_inline]] inline bool is_near_integer(double z, double nearest) {
-  return std::fabs(z - nearest) + std::fabs(z) * error_bound < 0.5;
+[[gnu::always_inline]] inline bool all_of(PairMask where) {
+#if defined(__SSE2__)
+  return __builtin_ia32_movmskpd(reinterpret_cast<DoublePair>(where)) == 3;
+#else
+  return (where[0] & where[1]) != 0;
+#endif
 }
-// Whether a and b, the column and row of a pixel, round so to their nearest integers,
-// those well inside the 32-bit range; the plot of every point asks.
-[[gnu::always_inline]] inline bool decides_int32_pair(double a, double nearest_a, double b,
-                                                      double nearest_b) {
-  constexpr double limit = 0x1p30;
-  return is_near_integer(a, nearest_a) && is_near_integer(b, nearest_b) &&
-         std::fabs(a) + std::fabs(b) < limit;
-}
+
+// The pixel test on a pair. Its constants are kept in memory beside the caller's own
+// data: GCC 12 would otherwise build each from one double on every pass.
+struct PixelPairTest {
+  PairMask all_but_sign{INT64_MAX, INT64_MAX};
+  DoublePair shifter = both_of(0x1.8p52);
+  // error_bound, and 2^-31 more: a magnitude's 2^-31 reaches 0.5 before the
+  // magnitude reaches 2^30, so a decided pair lies well inside the 32-bit range.
+  DoublePair bound = both_of(error_bound + 0x1p-31);
+  DoublePair half = both_of(0.5);
+
+  [[gnu::always_inline]] DoublePair magnitude(DoublePair z) const {
+    return reinterpret_cast<DoublePair>(reinterpret_cast<PairMask>(z) & all_but_sign);
+  }
+  // Each z rounded to an integer, ties to even, for |z| below 2^51: adding 1.5 * 2^52
+  // leaves no bit below the units, and subtracting it again is exact. Larger values,
+  // infinities and NaNs come back as values of at least 2^51 in magnitude, or NaN.
+  [[gnu::always_inline]] DoublePair nearest_integers(DoublePair z) const {
+    return (z + shifter) - shifter;
+  }
+  // Whether every value within the bound of each z rounds to its `nearest` integer:
+  // the difference is exact, and a sum that reaches 0.5 does not round below it. An
+  // infinity or a NaN fails.
+  [[gnu::always_inline]] bool decides_int32(DoublePair z, DoublePair nearest) const {
+    return all_of(magnitude(z - nearest) + magnitude(z) * bound < half);
+  }
+};
 
 // a + b < c, the sum unrounded, where every value within the bound of the double sum
 // lies on the same side of c; NaNs are left to the exact comparison.
