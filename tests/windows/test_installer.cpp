@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -19,14 +21,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every file and folder under the prefix's drive C:, as paths from it. The temporary
-// folders are left out: the uninstaller runs from a copy of itself there, which
-// Windows removes once it has ended. A link is named as itself, never by where it
-// leads: the user's folders link to each run's own home, which comes and goes.
-std::set<std::string> files_of(const WinePrefix& prefix) {
+// Every file and folder under the prefix's drive C:, as paths from it, or nothing if
+// one went while the walk ran. The temporary folders are left out: the uninstaller
+// runs from a copy of itself there, which Windows removes once it has ended. A link
+// is named as itself, never by where it leads: the user's folders link to each run's
+// own home, which comes and goes.
+std::optional<std::set<std::string>> walk_files_of(const WinePrefix& prefix) {
   const fs::path drive = prefix.path() / "drive_c";
   std::set<std::string> files;
-  for (auto entry = fs::recursive_directory_iterator(drive); entry != fs::end(entry); ++entry) {
+  std::error_code gone;
+  for (auto entry = fs::recursive_directory_iterator(drive, gone); entry != fs::end(entry);
+       entry.increment(gone)) {
+    if (gone) return std::nullopt;
     const std::string path = entry->path().lexically_relative(drive).string();
     if (entry->path().filename() == "Temp" || entry->path().filename() == "temp") {
       entry.disable_recursion_pending();
@@ -34,7 +40,17 @@ std::set<std::string> files_of(const WinePrefix& prefix) {
     }
     files.insert(path);
   }
+  if (gone) return std::nullopt;
   return files;
+}
+
+// The files as one whole walk finds them: the uninstaller's copy removes files while
+// the test looks.
+std::set<std::string> files_of(const WinePrefix& prefix) {
+  for (int walk = 0; walk < 100; ++walk) {
+    if (auto files = walk_files_of(prefix)) return *std::move(files);
+  }
+  throw std::runtime_error("files kept going while drive C: was walked");
 }
 
 std::vector<std::string> added(const std::set<std::string>& before,
