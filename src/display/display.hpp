@@ -171,25 +171,6 @@ class GraphicsScreen {
     return {m.to_int32(column), m.to_int32(row)};
   }
 
-  // An x of magnitude below 2^-66 |x_min| leaves x - x_min rounded to -x_min in
-  // extended, so its column is that of x = 0; likewise the row of a small y. The
-  // program's window puts that column and row half-way between pixels (30 * 639/60 is
-  // 319.5), where double cannot decide, and an orbit closing in on the origin stays
-  // there: so they are found exactly once per window, unless that faults.
-  struct AxisPositions {
-    double x_limit = 0, y_limit = 0;
-    std::int32_t column = 0, row = 0;
-  };
-
-  AxisPositions axis_positions() const {
-    constexpr double below_half_an_extended_unit = 0x1p-66;
-    Arith scratch;  // whose faults are no point's
-    const Position zero = exact_position(scratch, window_, 0.0F, 0.0F);
-    if (scratch.take_faults() != 0) return {};
-    return {std::fabs(window_.x_min) * below_half_an_extended_unit,
-            std::fabs(window_.y_max) * below_half_an_extended_unit, zero.column, zero.row};
-  }
-
   // The window and its axes as pairs of column and row for the native plot: a point's
   // position is (point * flip + from) * scale, rounded as (x - x_min) * scale_x and
   // (y_max - y) * scale_y are, or the axis's beside an axis.
@@ -198,12 +179,23 @@ class GraphicsScreen {
     native::DoublePair axis_limit{}, axis{};
   };
 
+  // An x of magnitude below 2^-66 |x_min| leaves x - x_min rounded to -x_min in
+  // extended, so its column is that of x = 0; likewise the row of a small y. The
+  // program's window puts that column and row half-way between pixels (30 * 639/60 is
+  // 319.5), where double cannot decide, and an orbit closing in on the origin stays
+  // there: so they are found exactly once per window, unless that faults.
   NativeWindow native_window() const {
-    const AxisPositions axes = axis_positions();
     using Pair = native::DoublePair;
-    return {Pair{-window_.x_min, window_.y_max}, Pair{window_.scale_x, window_.scale_y},
-            Pair{axes.x_limit, axes.y_limit},
-            Pair{static_cast<double>(axes.column), static_cast<double>(axes.row)}};
+    NativeWindow native{Pair{-window_.x_min, window_.y_max},
+                        Pair{window_.scale_x, window_.scale_y}};
+    constexpr double below_half_an_extended_unit = 0x1p-66;
+    Arith scratch;  // whose faults are no point's
+    const Position zero = exact_position(scratch, window_, 0.0F, 0.0F);
+    if (scratch.take_faults() != 0) return native;
+    native.axis_limit =
+        Pair{std::fabs(window_.x_min), std::fabs(window_.y_max)} * below_half_an_extended_unit;
+    native.axis = Pair{static_cast<double>(zero.column), static_cast<double>(zero.row)};
+    return native;
   }
 
   // Two's complement, so that a far point may wrap onto the screen.
