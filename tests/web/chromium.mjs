@@ -12,9 +12,16 @@ const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applica
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Addresses as long as browsers take, beyond Node.js's usual 16 KiB of header.
-export function serve(site) {
+// `beside`: other files of the site, by path, each a function of the request's URL
+// that gives its text.
+export function serve(site, beside = {}) {
   const server = createServer({maxHeaderSize: 1 << 20}, (request, response) => {
-    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    const url = new URL(request.url, 'http://x');
+    const path = normalize(decodeURIComponent(url.pathname));
+    if (Object.hasOwn(beside, path)) {
+      response.writeHead(200, {'Content-Type': 'text/plain'}).end(beside[path](url));
+      return;
+    }
     try {
       const body = readFileSync(join(site, path === '/' ? 'index.html' : path));
       response.writeHead(200, {'Content-Type': types[extname(path)] || 'application/octet-stream'});

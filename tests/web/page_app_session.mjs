@@ -1,8 +1,8 @@
 // The page as an app in headless chromium: a tap (or a click) ends it and a second
 // starts it again with a new reading in the address, a key ends it, the address
 // brings the figure back, a double tap goes full screen; with `offline`, the
-// manifest and its icons, a second visit with the server stopped, and the single
-// file page from file://.
+// manifest and its icons, the worker keeping the app's files only, a second visit
+// with the server stopped, and the single file page from file://.
 //   node page_app_session.mjs SITE_DIR SINGLE_FILE WIDTHxHEIGHT touch|mouse OUT_DIR [offline]
 // Writes OUT_DIR/{drawing,ended,replayed[,offline,single]}.png; prints "name value" lines.
 
@@ -69,19 +69,43 @@ async function manifest(call) {
   })).then((fits) => fits.length + ' ' + fits.every(Boolean))`));
 }
 
-const server = await serve(site);
+// A file of someone else's beside the app, whose text depends on its query.
+const server = await serve(site, {'/secret.txt': (url) => `for ${url.searchParams.get('user')} only`});
+const origin = `http://127.0.0.1:${server.address().port}`;
+const fetchText = (file) => `fetch(${JSON.stringify(file)}).then((r) => r.text(), () => 'no answer')`;
+
+// Before the app's first visit: the cache of a release before this one, and another
+// app's, at the same address.
+async function cachesOfOthers(call) {
+  await navigate(browser, call, `${origin}/secret.txt?user=0`);
+  await evaluate(call, `Promise.all(['talvo', 'talvo 0.9.0 ${origin}/', 'another app']
+    .map((name) => caches.open(name)))`);
+}
+
+// What the worker keeps: the caches' names (the address shown as ORIGIN), and the
+// paths in its own.
+async function kept(call) {
+  report('caches', await evaluate(call, `caches.keys().then((names) =>
+    names.map((name) => name.replace(${JSON.stringify(origin)}, 'ORIGIN')).sort().join('|'))`));
+  report('kept_files', await evaluate(call, `caches.keys()
+    .then((names) => caches.open(names.find((name) => name.startsWith('talvo '))))
+    .then((cache) => cache.keys())
+    .then((requests) => requests.map((request) => new URL(request.url).pathname).sort().join(' '))`));
+}
 const browser = new Browser(width, height);
 try {
   const call = await attachPage(browser, width, height, touch);
-  const page = `http://127.0.0.1:${server.address().port}/index.html`;
+  const page = `${origin}/index.html`;
+  if (offline) await cachesOfOthers(call);
   // A parameter of its own that the address must keep; far above any machine's rate.
   await navigate(browser, call, `${page}?pace=1000000000`);
   const first = await drawn(call, 'drawing');
   await endsAndStartsAgain(call);
   if (offline) {
     await manifest(call);
-    report('worker_ready', await evaluate(call, `navigator.serviceWorker.ready.then(() =>
-      caches.open('talvo')).then((cache) => cache.keys()).then((keys) => keys.length)`));
+    report('worker_ready', await waitFor(call, 'navigator.serviceWorker.controller !== null'));
+    report('secret_online', await evaluate(call, fetchText('secret.txt?user=1')));
+    await kept(call);
   }
   await navigate(browser, call, page + first);
   await drawn(call, 'replayed');
@@ -90,6 +114,7 @@ try {
     await new Promise((resolve) => server.close(resolve));
     await navigate(browser, call, await evaluate(call, 'location.href'));
     await drawn(call, 'offline');
+    report('secret_offline', await evaluate(call, fetchText('secret.txt?user=2')));
     await navigate(browser, call, `file://${singleFile}?time=12:34:56.78`);
     await drawn(call, 'single');
   }

@@ -18,6 +18,7 @@
 #include "e2e/expected_figure.hpp"
 #include "e2e/picture.hpp"
 #include "support/process.hpp"
+#include "system/version.hpp"
 
 namespace e2e {
 namespace {
@@ -180,8 +181,8 @@ bool is_kept_address(const std::string& address) {
 // On a phone with a finger and on a desktop with a mouse: a tap ends, a second starts
 // a new start-up, kept in the address with the other parameters, a key ends it, a
 // double tap goes full screen until the end; the address brings the figure back. On
-// the desktop also the app: its manifest and icons, a second visit with the server
-// stopped, and the page in one file opened from the file system.
+// the desktop also the app: its manifest and icons, the worker's cache, a second
+// visit with the server stopped, and the page in one file opened from the file system.
 TEST_P(PageApp, WorksAsAnApp) {
   const Screen& screen = GetParam();
   const std::string single_file =
@@ -217,7 +218,15 @@ TEST_P(PageApp, WorksAsAnApp) {
   EXPECT_EQ(at("manifest_errors"), "0");
   EXPECT_EQ(at("manifest_display"), "fullscreen");
   EXPECT_EQ(at("icons"), "3 true");
-  EXPECT_GE(std::stoi(at("worker_ready")), 8);
+  // The worker keeps the app's own files by their names, in its version's cache,
+  // and drops an older release's; the site's other files are the network's alone.
+  EXPECT_EQ(at("worker_ready"), "true");
+  EXPECT_EQ(at("caches"), "another app|talvo " TALVO_VERSION " ORIGIN/");
+  EXPECT_EQ(at("kept_files"),
+            "/ /icons/128x128/apps/talvo.png /icons/256x256/apps/talvo.png "
+            "/icons/64x64/apps/talvo.png /index.html /talvo.js /talvo.wasm /talvo.webmanifest");
+  EXPECT_EQ(at("secret_online"), "for 1 only");
+  EXPECT_EQ(at("secret_offline"), "no answer");
   EXPECT_EQ(at("offline_drawing"), "true");
   EXPECT_EQ(at("offline_address"), first);
   EXPECT_EQ(how_unlike_figure(out.path() / "offline.png", start, screen.width, screen.height), "");
