@@ -88,25 +88,44 @@ export class Browser {
   }
 }
 
+// The time zone that many hours ahead of UTC (Etc/GMT-N is N hours ahead).
+export const zone = (hoursAhead) => `Etc/GMT${hoursAhead >= 0 ? '-' : '+'}${Math.abs(hoursAhead)}`;
+
 // The browser's page at that size, touch emulated if asked; `call` sends it commands.
 // The page keeps the blank minutes after midnight by the browser's time of day. A
-// zone where it is now between noon and one o'clock keeps a session far from them,
-// whenever it runs (Etc/GMT-N is N hours ahead of UTC).
-function zoneAtNoon() {
-  const hoursAhead = 12 - new Date().getUTCHours();
-  return `Etc/GMT${hoursAhead >= 0 ? '-' : '+'}${Math.abs(hoursAhead)}`;
-}
-
+// zone where it is now between noon and one o'clock, `call.hoursAhead` of UTC, keeps
+// a session far from them, whenever it runs; the time of day jumps forward when a
+// zone further ahead is set.
 export async function attachPage(browser, width, height, touch = false) {
   const {targetInfos} = await browser.send('Target.getTargets');
   const page = targetInfos.find((target) => target.type === 'page');
   const {sessionId} = await browser.send('Target.attachToTarget', {targetId: page.targetId, flatten: true});
   const call = (method, params) => browser.send(method, params, sessionId);
   await call('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor: 1, mobile: touch});
-  await call('Emulation.setTimezoneOverride', {timezoneId: zoneAtNoon()});
+  call.hoursAhead = 12 - new Date().getUTCHours();
+  await call('Emulation.setTimezoneOverride', {timezoneId: zone(call.hoursAhead)});
   if (touch) await call('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 1});
   await call('Page.enable');
+  call.targetId = page.targetId;
   return call;
+}
+
+// The page's console errors from now on, as they come: exceptions that nothing
+// caught, and console.error's lines.
+export async function consoleErrors(browser, call) {
+  const errors = [];
+  const text = (value) => value.description ?? String(value.value);
+  browser.listeners.push(({method, params}) => {
+    if (method === 'Runtime.exceptionThrown') {
+      const {exception, text: said} = params.exceptionDetails;
+      errors.push(exception ? text(exception) : said);
+    } else if (method === 'Runtime.consoleAPICalled' && params.type === 'error') {
+      errors.push(params.args.map(text).join(' '));
+    }
+    return false;
+  });
+  await call('Runtime.enable');
+  return errors;
 }
 
 export async function navigate(browser, call, url) {

@@ -1,15 +1,15 @@
 // Opens the page in headless chromium against a static server of its own on
 // 127.0.0.1, and reports what a visitor would see: a screenshot of the drawing, how
-// long a key takes to end it, whether the drawing then stands still, and the rate
-// of points while it drew.
+// long a key takes to end it, whether the drawing then stands still, the rate of
+// points while it drew, and what its console said.
 //   node page_session.mjs SITE_DIR QUERY WIDTHxHEIGHT SETTLE_MS OUT_DIR
 // Writes OUT_DIR/drawing.png; prints "name value" lines.
 
 import {writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 
-import {attachPage, Browser, evaluate, navigate, pressKey, screenshot, serve, sleep, waitFor}
-  from './chromium.mjs';
+import {attachPage, Browser, consoleErrors, evaluate, navigate, pressKey, screenshot, serve, sleep,
+  waitFor} from './chromium.mjs';
 
 const [site, query, size, settleText, out] = process.argv.slice(2);
 const [width, height] = size.split('x').map(Number);
@@ -38,6 +38,7 @@ async function watchDrawing(call) {
 
 try {
   const call = await attachPage(browser, width, height);
+  const errors = await consoleErrors(browser, call);
   await navigate(browser, call, `http://127.0.0.1:${server.address().port}/index.html?${query}`);
   // Started once it has presented; a page that refuses its options ends at once.
   await waitFor(call, 'document.body.dataset.ended || (window.talvoPage && talvoPage.shown !== null)');
@@ -60,6 +61,7 @@ try {
   const first = await screenshot(call);
   await sleep(500);
   console.log('still_after_end', first.equals(await screenshot(call)));
+  console.log('console_errors', JSON.stringify(errors));
 } finally {
   await browser.close();
   server.close();

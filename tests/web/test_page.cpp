@@ -87,7 +87,8 @@ Rect picture_rect(int width, int height) {
 constexpr double key_to_end_bound_ms = 1000;
 
 // Every lit cell lies on the first figure of that reading, at 4:3 in the window,
-// in RGBI colours only; then a key ends the drawing at once, and it stays still.
+// in RGBI colours only; then a key ends the drawing at once, and it stays still,
+// a clean end that leaves no error in the console.
 TEST_F(Page, DrawsTheReadingsFirstFigureAndEndsOnAKey) {
   const FramePixels figure = visited_pixels({12, 34, 56, 78}, 1, points_to_settle);
   for (const auto& [width, height] : {std::pair{1024, 768}, std::pair{1280, 720}}) {
@@ -101,9 +102,10 @@ TEST_F(Page, DrawsTheReadingsFirstFigureAndEndsOnAKey) {
     EXPECT_EQ(page.report.at("ended_before_key"), "false");
     EXPECT_LT(std::stod(page.report.at("key_to_end_ms")), key_to_end_bound_ms);
     EXPECT_EQ(page.report.at("notice"),
-              "talvo has ended. A tap, a click or a key starts it again; F or a double tap, "
-              "full screen.");
+              "talvo has ended. A tap, a click or a key starts it again; a double tap, or the F "
+              "key, starts it full screen.");
     EXPECT_EQ(page.report.at("still_after_end"), "true");
+    EXPECT_EQ(page.report.at("console_errors"), "[]");
   }
 }
 
@@ -140,12 +142,13 @@ std::size_t count_lit_unvisited(const Picture& shot, Rect shown, const FramePixe
   return stray;
 }
 
-// Empty when the screenshot shows a grown first figure of that start-up at 4:3.
+// Empty when the screenshot shows a grown `figure` (the first unless said) of that
+// start-up at 4:3.
 std::string how_unlike_figure(const std::filesystem::path& png, TimeOfDay start, int width,
-                              int height) {
+                              int height, int figure = 1) {
   const Picture shot = picture_of(png);
   const Rect shown = picture_rect(width, height);
-  const FramePixels visited = visited_pixels(start, 1, points_to_settle);
+  const FramePixels visited = visited_pixels(start, figure, points_to_settle);
   const FramePixels lit = lit_frame_pixels(shot, shown);
   if (shown.width >= talvo::frame_width) return how_unlike(lit, visited);
   const std::size_t stray = count_lit_unvisited(shot, shown, visited);
@@ -265,7 +268,7 @@ TEST_F(Page, RefusesABadAddressOnThePage) {
       {"time=25:00:00.00", bad_time + "25:00:00.00"},
       {"time=12:34:56.78%00junk", bad_time + "12:34:56.78%00junk"},
       {"tim=12:34:56.78",
-       "the address has ?tim=, which talvo does not know; it takes ?time= and ?pace="},
+       "the address has ?tim=, which talvo does not know; it takes ?time=, ?pace= and ?screen="},
       {"time=12:34:56.78&time=01:02:03.04", "?time= is given more than once in the address"},
       {"time=" + long_value, bad_time + long_value},
       {"pace=<img src=x onerror=injected=1>",
@@ -280,7 +283,44 @@ TEST_F(Page, RefusesABadAddressOnThePage) {
     EXPECT_EQ(page.report.at("notice_fits"), "true");
     EXPECT_EQ(page.report.at("markup_run"), "false");
     EXPECT_EQ(page.report.at("presented"), "false");
+    EXPECT_EQ(page.report.at("console_errors"), "[]");
   }
+}
+
+// A part of page_life_session.mjs in a window of 1024 x 768; its "name value" lines.
+std::map<std::string, std::string> run_life_session(const char* part,
+                                                    const TemporaryDirectory& out) {
+  return run_session(TALVO_PAGE_LIFE_SESSION,
+                     {TALVO_WEB_SITE, "1024x768", out.path().string(), part}, out);
+}
+
+// With another tab in front, the page rests, and its figures' clock runs on: two
+// hours passing while it is hidden (its time zone moved on) begin the second figure
+// and the third, and shown again it draws on in the third.
+TEST_F(Page, RestsWhileHiddenAndShowsTheFigureDueOnReturn) {
+  const TemporaryDirectory out;
+  const auto report = run_life_session("rest", out);
+  EXPECT_EQ(report.at("hidden"), "true");
+  EXPECT_LT(std::stod(report.at("hidden_core_share")), 0.02);
+  EXPECT_EQ(report.at("figure_2_begun_hidden"), "true");
+  EXPECT_EQ(report.at("figure_3_begun_hidden"), "true");
+  EXPECT_EQ(report.at("shown_again"), "true");
+  EXPECT_EQ(report.at("drawing_again"), "true");
+  EXPECT_EQ(report.at("figure_shown_again"), "3");
+  EXPECT_EQ(how_unlike_figure(out.path() / "shown_again.png", {12, 34, 56, 78}, 1024, 768, 3), "");
+  EXPECT_TRUE(report.at("kept").starts_with("Figure 3 of the start-up at 12:34:56.78"));
+}
+
+// The screen's wake lock is never asked for unless the address says ?screen=on; then
+// it is held while the page is shown, let go while hidden and at the end.
+TEST_F(Page, KeepsTheScreenOnOnlyWhenAskedAndShown) {
+  const TemporaryDirectory out;
+  const auto report = run_life_session("wake-lock", out);
+  EXPECT_EQ(report.at("locks_unasked"), "0");
+  for (const char* held : {"lock_shown", "lock_hidden", "lock_shown_again", "lock_ended"}) {
+    EXPECT_EQ(report.at(held), "true") << held;
+  }
+  EXPECT_EQ(report.at("locks_asked"), "2");
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 namespace talvo {
 namespace {
 
-TEST(PageOptions, TakesTimeAndPaceAsTheAddressWritesThem) {
-  const PageRequest request = read_page_options({"time=12%3A34:56.78", "", "pace=100"});
+TEST(PageOptions, TakesTheOptionsAsTheAddressWritesThem) {
+  const PageRequest request =
+      read_page_options({"time=12%3A34:56.78", "", "pace=100", "screen=%6Fn"});
   EXPECT_EQ(request.refusal, "");
+  EXPECT_TRUE(request.keep_screen_on);
   ASSERT_TRUE(request.options.replay_time);
   const TimeOfDay t = *request.options.replay_time;
   EXPECT_EQ(std::vector<int>({t.hour, t.minute, t.second, t.hundredths}),
@@ -22,6 +24,7 @@ TEST(PageOptions, TakesTimeAndPaceAsTheAddressWritesThem) {
   EXPECT_EQ(none.refusal, "");
   EXPECT_FALSE(none.options.replay_time);
   EXPECT_FALSE(none.options.pace);
+  EXPECT_FALSE(none.keep_screen_on);
 }
 
 // As on the command line: the first fault is the one line said, values quoted as the
@@ -34,6 +37,8 @@ TEST(PageOptions, RefusesUnknownRepeatedAndBadParameters) {
   const std::string bad_time =
       "?time= takes a time of day HH:MM:SS.hh, for example 12:34:56.78, not ";
   const std::string bad_pace = "?pace= takes a whole number of points a second, at least 1, not ";
+  const std::string bad_screen =
+      "?screen= takes on, to keep the screen on while talvo is shown, not ";
   const Case cases[] = {
       {{"time=25:00:00.00"}, bad_time + "25:00:00.00"},
       {{"time="}, bad_time},
@@ -44,12 +49,16 @@ TEST(PageOptions, RefusesUnknownRepeatedAndBadParameters) {
       {{"pace=-5"}, bad_pace + "-5"},
       {{"pace=10x"}, bad_pace + "10x"},
       {{"tim=12:34:56.78"},
-       "the address has ?tim=, which talvo does not know; it takes ?time= and ?pace="},
+       "the address has ?tim=, which talvo does not know; it takes ?time=, ?pace= and ?screen="},
       {{"time=01:02:03", "flag"},
-       "the address has ?flag=, which talvo does not know; it takes ?time= and ?pace="},
+       "the address has ?flag=, which talvo does not know; it takes ?time=, ?pace= and ?screen="},
       {{"time=01:02:03", "time=04:05:06"}, "?time= is given more than once in the address"},
       {{"pace=5", "p%61ce=6"}, "?pace= is given more than once in the address"},
       {{"pace=0", "tim=1"}, bad_pace + "0"},
+      {{"screen=off"}, bad_screen + "off"},
+      {{"screen"}, bad_screen},
+      {{"screen=ON"}, bad_screen + "ON"},
+      {{"screen=on", "screen=on"}, "?screen= is given more than once in the address"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(read_page_options(c.parameters).refusal, c.refusal) << c.parameters.back();

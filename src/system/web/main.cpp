@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
   if (!request.refusal.empty()) Page::refuse(request.refusal);
   // Never returns: the services end the program, normally or with an error report.
   with_arith(choose_arith(false), [&](auto& m) {
-    WebServices<std::remove_cvref_t<decltype(m)>> services(m, request.options);
+    WebServices<std::remove_cvref_t<decltype(m)>> services(m, request.options,
+                                                           request.keep_screen_on);
     ProgramState state;
     RandomState random;
     run_program(state, random, m, services);

@@ -16,12 +16,14 @@
 
 extern "C" {
 // In page_library.js. The two waits suspend the program (Asyncify) and resume it.
-bool talvo_page_open(int width, int height);
+// `keep_screen_on`: whether the screen is to stay on while the page is shown.
+bool talvo_page_open(int width, int height, bool keep_screen_on);
 // `points`: how many the program has drawn, for whoever measures the page's rate.
 void talvo_page_show(const std::uint32_t* rgba, double points);
-int talvo_page_take_key();  // -1 when none waits
-void talvo_page_wait_for_frame();
-void talvo_page_let_browser_run();
+int talvo_page_take_key();          // -1 when none waits
+void talvo_page_wait_for_frame();   // rests instead while the page is hidden
+bool talvo_page_let_browser_run();  // whether it rested, the page being hidden
+void talvo_page_begin_figure(int figure);
 bool talvo_page_frame_due();                       // a refresh has come since the last show
 void talvo_page_started(const char* time_of_day);  // HH:MM:SS.hh
 // `figure`: the number of the figure shown, 0 when none was; `restartable`: whether
@@ -66,8 +68,11 @@ double wall_clock_ms() {
 
 }  // namespace
 
-Page::Page(Frame& frame, const Palette& palette, const ProgramOptions& options)
-    : frame_(frame), palette_(palette), replay_time_(options.replay_time) {
+Page::Page(Frame& frame, const Palette& palette, const ProgramOptions& options, bool keep_screen_on)
+    : frame_(frame),
+      palette_(palette),
+      keep_screen_on_(keep_screen_on),
+      replay_time_(options.replay_time) {
   if (options.pace) {
     paced_polls_.set_pace(*options.pace);
     keyboard_.hold_looking();  // every poll counts towards the batch
@@ -81,7 +86,7 @@ Page::Page(Frame& frame, const Palette& palette, const ProgramOptions& options)
 
 void Page::open_screen() {
   if (open_) return;
-  if (!talvo_page_open(frame_width, frame_height)) {
+  if (!talvo_page_open(frame_width, frame_height, keep_screen_on_)) {
     report_error(static_cast<std::int16_t>(RunTimeError::illegal_function_call),
                  place::set_screen_mode);
   }
@@ -101,10 +106,15 @@ void Page::note_start() {
                          .c_str());
 }
 
+void Page::note_clear() {
+  ++clears_;
+  talvo_page_begin_figure(static_cast<int>(figure()));
+}
+
 void Page::end() {
   stop(
-      "talvo has ended. A tap, a click or a key starts it again; F or a double tap, full "
-      "screen.");
+      "talvo has ended. A tap, a click or a key starts it again; a double tap, or the F key, "
+      "starts it full screen.");
 }
 
 void Page::report_error(std::int16_t number, ErrorPlace where) {
@@ -139,12 +149,14 @@ void Page::take_turn() {
 
 // The browser takes its events and, when a refresh is due, draws the page; then the
 // keys are taken, and the picture is presented if a refresh has come since the last.
+// A hidden page has rested meanwhile, and rests again soon after: it draws only
+// enough for the figure's time to be looked at.
 void Page::let_browser_run() {
-  talvo_page_let_browser_run();
+  const bool rested = talvo_page_let_browser_run();
   for (int key; (key = talvo_page_take_key()) >= 0;) keyboard_.on_event(key_event_of(key));
   if (talvo_page_frame_due()) present();
   wall_offset_ms_ = wall_clock_ms() - emscripten_get_now();
-  turn_ends_ms_ = emscripten_get_now() + turn_interval_ms;
+  turn_ends_ms_ = emscripten_get_now() + (rested ? 0 : turn_interval_ms);
 }
 
 void Page::rest_until_the_next_batch() {

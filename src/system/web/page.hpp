@@ -29,8 +29,9 @@ namespace talvo {
 class Page {
  public:
   // Shows `frame` through `palette` once the screen is open, at the options' pace;
-  // both must outlive it.
-  Page(Frame& frame, const Palette& palette, const ProgramOptions& options);
+  // both must outlive it. `keep_screen_on`: the address asked for the screen to stay
+  // on while the page is shown.
+  Page(Frame& frame, const Palette& palette, const ProgramOptions& options, bool keep_screen_on);
 
   // Makes the canvas ready and starts taking keys. Error 5 at the screen mode call
   // when the page has no canvas to draw in.
@@ -70,13 +71,14 @@ class Page {
   // Whether the browser, or the pace, is due a turn. Cheap: looked at every point.
   bool turn_is_due() const { return turn_due_; }
 
-  // Gives the browser its turn, and rests for the pace after a batch; suspends the
-  // program meanwhile. Called only where the program can be suspended.
+  // Gives the browser its turn, and rests for the pace after a batch or while the
+  // page is hidden; suspends the program meanwhile. Called only where the program
+  // can be suspended.
   void take_turn();
 
   // Called at every clear of the screen: the first is the start-up's, each later one
-  // begins a figure.
-  void note_clear() { ++clears_; }
+  // begins a figure, whose number the page is told.
+  void note_clear();
 
   // Presents the last picture, says on the page that the program has ended, which
   // figure it showed and how to start it again, and stops. Never returns.
@@ -100,6 +102,7 @@ class Page {
 
   Frame& frame_;
   const Palette& palette_;
+  bool keep_screen_on_;
   bool open_ = false;
   Keyboard keyboard_;
   ScreenConsole console_;

@@ -13,6 +13,73 @@ mergeInto(LibraryManager.library, {
     shown: null,  // how many points the last present showed, and when
     frameDue: false,  // a refresh has come since the last present
     onFrame: function () { talvoPage.frameDue = true; },
+    figure: 0,         // the number of the figure drawn, 0 before the first
+    keepScreenOn: false,  // the address asked for the screen to stay on
+    wakeLock: null,    // the screen's wake lock, as a promise, once asked for
+    alarm: null,       // wakes the program while the page is hidden
+
+    // A resumed program that ends throws emscripten's ExitStatus, which the runtime
+    // takes as the clean end it is only inside its own callback.
+    resume: function (wakeUp, value) { callUserCallback(() => wakeUp(value)); },
+
+    // A dedicated worker's timer, which a hidden page's own timers would be throttled
+    // past (to a minute apart after some minutes); the page's timer where no worker
+    // can be made. Calls `then` once, after `ms`, unless set or cancelled before.
+    makeAlarm: function () {
+      let then = null, setting = 0, worker = null;
+      const ring = (rung) => {
+        const due = rung === setting ? then : null;
+        then = null;
+        if (due) due();
+      };
+      let start = (ms, set) => setTimeout(() => ring(set), ms);
+      const code = 'onmessage = (event) => setTimeout(() => postMessage(event.data[1]), event.data[0]);';
+      const url = URL.createObjectURL(new Blob([code], {type: 'text/javascript'}));
+      try {
+        worker = new Worker(url);
+        worker.onmessage = (event) => ring(event.data);
+        start = (ms, set) => worker.postMessage([ms, set]);
+      } catch (error) {
+        // the page's own timer, then
+      }
+      const cancel = () => { then = null; ++setting; };
+      return {
+        set: (ms, due) => { then = due; start(ms, ++setting); },
+        cancel,
+        stop: () => { cancel(); if (worker) worker.terminate(); URL.revokeObjectURL(url); },
+      };
+    },
+
+    // While the page is hidden the program rests: it draws a moment once a second,
+    // so that the figures' clock runs on and each figure begins when it is due, and
+    // goes on at once when the page is shown again. `wakeUp` is told that it rested.
+    restWhileHidden: function (wakeUp) {
+      const wake = () => {
+        document.removeEventListener('visibilitychange', onShown);
+        talvoPage.alarm.cancel();
+        talvoPage.resume(wakeUp, true);
+      };
+      const onShown = () => { if (!document.hidden) wake(); };
+      document.addEventListener('visibilitychange', onShown);
+      talvoPage.alarm.set(1000, wake);
+    },
+
+    // The screen kept on while the page is shown, where the address asked for it and
+    // the browser allows it; the browser lets go of it whenever the page is hidden.
+    // The requests are chained, so that only one lock is ever held.
+    holdScreenOn: function () {
+      if (!talvoPage.keepScreenOn || document.hidden || !navigator.wakeLock) return;
+      talvoPage.wakeLock = (talvoPage.wakeLock || Promise.resolve(null))
+          .then((lock) => lock && !lock.released ? lock : navigator.wakeLock.request('screen'))
+          .catch(() => null);
+    },
+
+    letScreenSleep: function () {
+      const asked = talvoPage.wakeLock;
+      talvoPage.keepScreenOn = false;
+      talvoPage.wakeLock = null;
+      if (asked) asked.then((lock) => lock && lock.release()).catch(() => {});
+    },
 
     // The code of each physical key (KeyboardEvent.code) as its USB HID usage id.
     usages: (function () {
@@ -75,11 +142,15 @@ mergeInto(LibraryManager.library, {
       change('keyup', talvoPage.onKey);
       change('pointerdown', talvoPage.onPointer);
       change('blur', talvoPage.onBlur);
+      (add ? document.addEventListener : document.removeEventListener)
+          .call(document, 'visibilitychange', talvoPage.holdScreenOn);
     },
   },
 
+  $talvoPage__deps: ['$callUserCallback'],
+
   talvo_page_open__deps: ['$talvoPage'],
-  talvo_page_open: function (width, height) {
+  talvo_page_open: function (width, height, keepScreenOn) {
     const canvas = document.getElementById('picture');
     const context = canvas && canvas.getContext('2d', {alpha: false});
     if (!context) return false;
@@ -89,9 +160,12 @@ mergeInto(LibraryManager.library, {
     talvoPage.context = context;
     talvoPage.image = context.createImageData(width, height);
     talvoPage.turns = new MessageChannel();
+    talvoPage.alarm = talvoPage.makeAlarm();
+    talvoPage.keepScreenOn = keepScreenOn;
     window.talvoPage = talvoPage;  // for a look from outside: the rate, the keys
     requestAnimationFrame(talvoPage.onFrame);
     talvoPage.listen(true);
+    talvoPage.holdScreenOn();
     window.focus();
     return true;
   },
@@ -111,22 +185,34 @@ mergeInto(LibraryManager.library, {
     return talvoPage.keys.length > 0 ? talvoPage.keys.shift() : -1;
   },
 
+  // A hidden page has no refreshes: it rests instead.
+  talvo_page_wait_for_frame__deps: ['$talvoPage'],
   talvo_page_wait_for_frame: function () {
-    return Asyncify.handleSleep((wakeUp) => requestAnimationFrame(() => wakeUp()));
+    return Asyncify.handleSleep((wakeUp) => {
+      if (document.hidden) talvoPage.restWhileHidden(wakeUp);
+      else requestAnimationFrame(() => talvoPage.resume(wakeUp));
+    });
   },
 
   talvo_page_frame_due__deps: ['$talvoPage'],
   talvo_page_frame_due: function () { return talvoPage.frameDue; },
 
   // A message to itself comes after the events already waiting, and after the
-  // page has been drawn if a refresh was due.
+  // page has been drawn if a refresh was due. Whether it rested, hidden.
   talvo_page_let_browser_run__deps: ['$talvoPage'],
   talvo_page_let_browser_run: function () {
     return Asyncify.handleSleep((wakeUp) => {
-      talvoPage.turns.port1.onmessage = () => wakeUp();
+      if (document.hidden) {
+        talvoPage.restWhileHidden(wakeUp);
+        return;
+      }
+      talvoPage.turns.port1.onmessage = () => talvoPage.resume(wakeUp, false);
       talvoPage.turns.port2.postMessage(0);
     });
   },
+
+  talvo_page_begin_figure__deps: ['$talvoPage'],
+  talvo_page_begin_figure: function (figure) { talvoPage.figure = figure; },
 
   // The page (index.html) keeps the start-up's time in its address.
   talvo_page_started: function (timeOfDay) {
@@ -137,6 +223,8 @@ mergeInto(LibraryManager.library, {
   talvo_page_end__deps: ['$talvoPage'],
   talvo_page_end: function (notice, figure, restartable) {
     talvoPage.listen(false);
+    talvoPage.letScreenSleep();
+    if (talvoPage.alarm) talvoPage.alarm.stop();
     Module['talvoEnded'](UTF8ToString(notice), figure, restartable);
   },
 });

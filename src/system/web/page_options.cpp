@@ -1,6 +1,7 @@
 #include "system/web/page_options.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <optional>
 
@@ -49,40 +50,49 @@ void read_value(std::string_view name, std::string_view written, PageRequest& re
       request.refusal = "?time= takes a time of day HH:MM:SS.hh, for example 12:34:56.78, not " +
                         std::string(written);
     }
-  } else {
+  } else if (name == "pace") {
     request.options.pace = whole_number_from_1(value);
     if (!request.options.pace) {
       request.refusal =
           "?pace= takes a whole number of points a second, at least 1, not " + std::string(written);
     }
+  } else {
+    request.keep_screen_on = value == "on";
+    if (!request.keep_screen_on) {
+      request.refusal = "?screen= takes on, to keep the screen on while talvo is shown, not " +
+                        std::string(written);
+    }
   }
 }
 
-// The refusal for a name that is not one of the two, or one given again; `written`
-// is the name as the address has it.
+constexpr std::array<std::string_view, 3> names = {"time", "pace", "screen"};
+
+// The refusal for a name that is not one of those, or one given again; `written` is
+// the name as the address has it.
 std::string name_refusal(const std::string& name, std::string_view written,
-                         const PageRequest& request) {
-  if (name != "time" && name != "pace") {
+                         const std::vector<std::string>& given) {
+  if (std::find(names.begin(), names.end(), name) == names.end()) {
     return "the address has ?" + std::string(written) +
-           "=, which talvo does not know; it takes ?time= and ?pace=";
+           "=, which talvo does not know; it takes ?time=, ?pace= and ?screen=";
   }
-  const bool given =
-      name == "time" ? request.options.replay_time.has_value() : request.options.pace.has_value();
-  return given ? "?" + name + "= is given more than once in the address" : std::string();
+  const bool again = std::find(given.begin(), given.end(), name) != given.end();
+  return again ? "?" + name + "= is given more than once in the address" : std::string();
 }
 
 }  // namespace
 
 PageRequest read_page_options(const std::vector<std::string_view>& parameters) {
   PageRequest request;
+  std::vector<std::string> given;
   for (const std::string_view parameter : parameters) {
     if (parameter.empty()) continue;  // "?&pace=5" has an empty one, as browsers allow
     const std::size_t equals = std::min(parameter.find('='), parameter.size());
     const std::string_view written_name = parameter.substr(0, equals);
     const std::string name = decoded(written_name);
-    request.refusal = name_refusal(name, written_name, request);
+    request.refusal = name_refusal(name, written_name, given);
     if (request.refusal.empty()) {
       read_value(name, parameter.substr(std::min(equals + 1, parameter.size())), request);
+      given.push_back(name);
     }
     if (!request.refusal.empty()) break;
   }

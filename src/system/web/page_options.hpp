@@ -1,8 +1,9 @@
 #pragma once
 // What the page's address asks of the program: ?time=HH:MM:SS.hh replays that
-// start-up reading, ?pace=N draws at most N points a second. The address is taken as
-// the command line is: a name it does not know, a name given twice or a bad value
-// is refused, and nothing is drawn.
+// start-up reading, ?pace=N draws at most N points a second, ?screen=on keeps the
+// screen on while the page is shown (by default it may sleep, as the program never
+// holds off a screen saver). The address is taken as the command line is: a name it
+// does not know, a name given twice or a bad value is refused, and nothing is drawn.
 
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@ namespace talvo {
 // The options, or what is wrong with them in one line for the page to show.
 struct PageRequest {
   ProgramOptions options;
+  bool keep_screen_on = false;
   std::string refusal;  // empty when the options are good
 };
 
