@@ -2,7 +2,7 @@
 // drawn by the program's own map and colours onto a transparent square. Small sizes,
 // where single points read as a grey smudge, and the scalable icon show the ring the
 // figure fills instead, in two bold colours. Writes one PNG per size, the SVG and the
-// source of the window's icon. Run by the build only.
+// source of the window's icon, and the web app's opaque icons. Run by the build only.
 
 #include <fmt/format.h>
 #include <png.h>
@@ -125,26 +125,37 @@ Ring ring_of(const std::vector<Point>& points) {
 constexpr std::uint8_t ring_fill = 11, ring_edge = 1;
 
 // Whether (u, v), from the centre in units of the side, lies within `widening` of the
-// ring.
+// ring. Its edges run straight from one sector's middle to the next, as the scalable
+// icon's paths do, so that large icons show no steps.
 bool in_ring(const Ring& ring, double u, double v, double widening) {
-  const auto s = static_cast<std::size_t>(sector_of(u, v));
+  const double turn = std::atan2(v, u) / (2 * M_PI) + 0.5;  // 0 to 1
+  const double at = turn * Ring::sectors - 0.5;
+  const double below = std::floor(at), share = at - below;
+  const auto first =
+      static_cast<std::size_t>((static_cast<int>(below) + Ring::sectors) % Ring::sectors);
+  const std::size_t second = (first + 1) % Ring::sectors;
+  const auto between = [&](const std::array<double, Ring::sectors>& radius) {
+    return radius[first] + (radius[second] - radius[first]) * share;
+  };
   const double r = std::hypot(u, v);
-  return r >= ring.inner[s] - widening && r <= ring.outer[s] + widening;
+  return r >= between(ring.inner) - widening && r <= between(ring.outer) + widening;
 }
 
 // The ring drawn into a square of `side` pixels, each pixel sampled 8 x 8 times: the
-// fill where the ring is, the edge a pixel wide around it.
-std::vector<std::uint32_t> draw_small_icon(const Ring& ring, int side) {
+// fill where the ring is, the edge `edge_pixels` wide around it. `zoom` below 1
+// draws it smaller, around the middle.
+std::vector<std::uint32_t> draw_ring_icon(const Ring& ring, int side, double edge_pixels = 1,
+                                          double zoom = 1) {
   constexpr int samples = 8;
-  const double edge = 1.0 / side;
+  const double edge = edge_pixels / side;
   const Rgb fill = rgbi_colour(ring_fill), rim = rgbi_colour(ring_edge);
   std::vector<std::uint32_t> pixels;
   for (int row = 0; row < side; ++row) {
     for (int column = 0; column < side; ++column) {
       int filled = 0, edged = 0;
       for (int i = 0; i < samples * samples; ++i) {
-        const double u = (column + (i % samples + 0.5) / samples) / side - 0.5;
-        const double v = 0.5 - (row + (i / samples + 0.5) / samples) / side;
+        const double u = ((column + (i % samples + 0.5) / samples) / side - 0.5) / zoom;
+        const double v = (0.5 - (row + (i / samples + 0.5) / samples) / side) / zoom;
         if (in_ring(ring, u, v, 0))
           ++filled;
         else if (in_ring(ring, u, v, edge))
@@ -230,16 +241,44 @@ void write_window_icon_source(const std::filesystem::path& path,
   write_text(path, text);
 }
 
+// `argb` over the program's black: opaque, whatever the panel behind.
+std::vector<std::uint32_t> on_black(std::vector<std::uint32_t> argb) {
+  for (std::uint32_t& pixel : argb) {
+    const std::uint32_t alpha = pixel >> 24;
+    std::uint32_t opaque = 0xFF000000U;
+    for (const int shift : {0, 8, 16}) opaque |= ((pixel >> shift & 0xFFU) * alpha / 255) << shift;
+    pixel = opaque;
+  }
+  return argb;
+}
+
+// A home screen's icons, which a launcher shows down to 48 pixels: the ring, bold,
+// on black; the maskable one with the ring inside the circle that every mask keeps
+// (two fifths of the side from the middle), a little within.
+void write_app_icons(const std::filesystem::path& folder, const Ring& ring) {
+  const double farthest = *std::max_element(ring.outer.begin(), ring.outer.end());
+  for (const int side : {192, 512}) {
+    const double edge = side / 48.0;  // a pixel wide at 48
+    write_png(folder / fmt::format("talvo-{}.png", side),
+              on_black(draw_ring_icon(ring, side, edge)), side);
+  }
+  constexpr int maskable_side = 512;
+  write_png(folder / "talvo-maskable.png",
+            on_black(draw_ring_icon(ring, maskable_side, maskable_side / 48.0, 0.36 / farthest)),
+            maskable_side);
+}
+
 }  // namespace
 }  // namespace talvo
 
-// talvo-icon ICON_ROOT WINDOW_ICON_SOURCE: ICON_ROOT/NxN/apps/talvo.png for every
-// size of the hicolor theme that desktops look up, ICON_ROOT/scalable/apps/talvo.svg,
-// and the window's icon as C++.
+// talvo-icon ICON_ROOT WINDOW_ICON_SOURCE [APP_ICONS]: ICON_ROOT/NxN/apps/talvo.png
+// for every size of the hicolor theme that desktops look up,
+// ICON_ROOT/scalable/apps/talvo.svg, and the window's icon as C++; and, for the web
+// app's manifest, APP_ICONS/talvo-192.png, talvo-512.png and talvo-maskable.png.
 int main(int argc, char** argv) {
   using namespace talvo;
-  if (argc != 3) {
-    fmt::print(stderr, "usage: talvo-icon ICON_ROOT WINDOW_ICON_SOURCE\n");
+  if (argc != 3 && argc != 4) {
+    fmt::print(stderr, "usage: talvo-icon ICON_ROOT WINDOW_ICON_SOURCE [APP_ICONS]\n");
     return 2;
   }
   const std::vector<Point> points = figure_points();
@@ -247,9 +286,10 @@ int main(int argc, char** argv) {
   const std::filesystem::path root = argv[1];
   for (const int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
     write_png(root / fmt::format("{0}x{0}", side) / "apps" / "talvo.png",
-              side <= 24 ? draw_small_icon(ring, side) : draw_icon(points, side), side);
+              side <= 24 ? draw_ring_icon(ring, side) : draw_icon(points, side), side);
   }
   write_text(root / "scalable" / "apps" / "talvo.svg", ring_svg(ring));
   write_window_icon_source(argv[2], draw_icon(points, window_icon_side));
+  if (argc == 4) write_app_icons(argv[3], ring);
   return 0;
 }

@@ -61,12 +61,19 @@ async function manifest(call) {
   report('manifest_errors', errors.length);
   const parsed = JSON.parse(data);
   report('manifest_display', parsed.display);
-  // Each icon fetched and its size as the manifest says.
+  // Each icon fetched: its size (the manifest's if it says another), its purpose,
+  // and whether every pixel is opaque.
   const icons = JSON.stringify(parsed.icons);
   report('icons', await evaluate(call, `Promise.all(${icons}.map(async (icon) => {
     const image = await createImageBitmap(await (await fetch(icon.src)).blob());
-    return icon.sizes === image.width + 'x' + image.height;
-  })).then((fits) => fits.length + ' ' + fits.every(Boolean))`));
+    const size = image.width + 'x' + image.height;
+    const context = new OffscreenCanvas(image.width, image.height).getContext('2d');
+    context.drawImage(image, 0, 0);
+    const {data} = context.getImageData(0, 0, image.width, image.height);
+    const opaque = data.every((value, i) => i % 4 !== 3 || value === 255);
+    return [icon.sizes === size ? size : icon.sizes + ' of ' + size, icon.purpose || 'any',
+            opaque ? 'opaque' : 'see-through'].join(' ');
+  })).then((icons) => icons.join(', '))`));
 }
 
 // A file of someone else's beside the app, whose text depends on its query.

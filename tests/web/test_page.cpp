@@ -220,14 +220,15 @@ TEST_P(PageApp, WorksAsAnApp) {
   if (!screen.offline) return;
   EXPECT_EQ(at("manifest_errors"), "0");
   EXPECT_EQ(at("manifest_display"), "fullscreen");
-  EXPECT_EQ(at("icons"), "3 true");
+  // For a home screen, light or dark, and a launcher's mask of any shape.
+  EXPECT_EQ(at("icons"), "192x192 any opaque, 512x512 any opaque, 512x512 maskable opaque");
   // The worker keeps the app's own files by their names, in its version's cache,
   // and drops an older release's; the site's other files are the network's alone.
   EXPECT_EQ(at("worker_ready"), "true");
   EXPECT_EQ(at("caches"), "another app|talvo " TALVO_VERSION " ORIGIN/");
   EXPECT_EQ(at("kept_files"),
-            "/ /icons/128x128/apps/talvo.png /icons/256x256/apps/talvo.png "
-            "/icons/64x64/apps/talvo.png /index.html /talvo.js /talvo.wasm /talvo.webmanifest");
+            "/ /icons/64x64/apps/talvo.png /icons/app/talvo-192.png /icons/app/talvo-512.png "
+            "/icons/app/talvo-maskable.png /index.html /talvo.js /talvo.wasm /talvo.webmanifest");
   EXPECT_EQ(at("secret_online"), "for 1 only");
   EXPECT_EQ(at("secret_offline"), "no answer");
   EXPECT_EQ(at("offline_drawing"), "true");

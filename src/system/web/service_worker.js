@@ -13,8 +13,8 @@ const isOlderCache = (name) =>
 
 // The page takes its options in the address: one copy is kept for them all.
 const pages = ['./', 'index.html'];
-const files = [...pages, 'talvo.js', 'talvo.wasm', 'talvo.webmanifest',
-               ...[64, 128, 256].map((side) => `icons/${side}x${side}/apps/talvo.png`)];
+const files = [...pages, 'talvo.js', 'talvo.wasm', 'talvo.webmanifest', 'icons/64x64/apps/talvo.png',
+               ...['192', '512', 'maskable'].map((icon) => `icons/app/talvo-${icon}.png`)];
 const absolute = (file) => new URL(file, scope).href;
 const pageAddresses = new Set(pages.map(absolute));
 const fileAddresses = new Set(files.map(absolute));
