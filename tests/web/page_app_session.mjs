@@ -2,11 +2,13 @@
 // starts it again with a new reading in the address, a key ends it, the address
 // brings the figure back, a double tap goes full screen; with `offline`, the
 // manifest and its icons, the worker keeping the app's files only, a second visit
-// with the server stopped, and the single file page from file://.
+// with the server stopped, the single file page from file://, and the site's page
+// from its folder.
 //   node page_app_session.mjs SITE_DIR SINGLE_FILE WIDTHxHEIGHT touch|mouse OUT_DIR [offline]
-// Writes OUT_DIR/{drawing,ended,replayed[,offline,single]}.png; prints "name value" lines.
+// Writes OUT_DIR/{drawing,ended,replayed[,offline,single,folder]}.png; prints "name value"
+// lines.
 
-import {writeFileSync} from 'node:fs';
+import {copyFileSync, mkdirSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 
 import {attachPage, Browser, evaluate, navigate, pressKey, screenshot, serve, tap, waitFor}
@@ -76,6 +78,19 @@ async function manifest(call) {
   })).then((icons) => icons.join(', '))`));
 }
 
+// The site's page opened from its folder, and from a copy of the page without the
+// program that it loads from a folder.
+async function fromFolder(call) {
+  await navigate(browser, call, `file://${site}/index.html?time=12:34:56.78`);
+  await drawn(call, 'folder');
+  const bare = join(out, 'bare');
+  mkdirSync(bare);
+  for (const file of ['index.html', 'talvo.js']) copyFileSync(join(site, file), join(bare, file));
+  await navigate(browser, call, `file://${bare}/index.html`);
+  report('bare_ended', await waitFor(call, ended, 10));
+  report('bare_notice', await evaluate(call, 'document.getElementById("notice").textContent'));
+}
+
 // A file of someone else's beside the app, whose text depends on its query.
 const server = await serve(site, {'/secret.txt': (url) => `for ${url.searchParams.get('user')} only`});
 const origin = `http://127.0.0.1:${server.address().port}`;
@@ -124,6 +139,7 @@ try {
     report('secret_offline', await evaluate(call, fetchText('secret.txt?user=2')));
     await navigate(browser, call, `file://${singleFile}?time=12:34:56.78`);
     await drawn(call, 'single');
+    await fromFolder(call);
   }
 } finally {
   await browser.close();

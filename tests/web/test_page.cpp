@@ -185,7 +185,8 @@ bool is_kept_address(const std::string& address) {
 // a new start-up, kept in the address with the other parameters, a key ends it, a
 // double tap goes full screen until the end; the address brings the figure back. On
 // the desktop also the app: its manifest and icons, the worker's cache, a second
-// visit with the server stopped, and the page in one file opened from the file system.
+// visit with the server stopped, and the page in one file and the site's page opened
+// from the file system.
 TEST_P(PageApp, WorksAsAnApp) {
   const Screen& screen = GetParam();
   const std::string single_file =
@@ -239,6 +240,17 @@ TEST_P(PageApp, WorksAsAnApp) {
   EXPECT_EQ(
       how_unlike_figure(out.path() / "single.png", {12, 34, 56, 78}, screen.width, screen.height),
       "");
+  // The site's page from its folder draws as well; without what it loads there, it
+  // says what to open.
+  EXPECT_EQ(at("folder_drawing"), "true");
+  EXPECT_EQ(at("folder_address"), "?time=12:34:56.78");
+  EXPECT_EQ(
+      how_unlike_figure(out.path() / "folder.png", {12, 34, 56, 78}, screen.width, screen.height),
+      "");
+  EXPECT_EQ(at("bare_ended"), "true");
+  EXPECT_EQ(at("bare_notice"),
+            "talvo cannot start from this folder without its talvo-from-file.js: open talvo.html, "
+            "the page in one file, or serve the folder from a web server.");
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, PageApp,
