@@ -1,7 +1,7 @@
 // The page in a tab that another tab hides, as a phone or a laptop keeps it: whether
 // it rests while hidden, whether it shows the figure that is due once shown again,
 // and the screen's wake lock, asked for by the address or not.
-//   node page_life_session.mjs SITE_DIR WIDTHxHEIGHT OUT_DIR rest|wake-lock
+//   node page_life_session.mjs SITE_DIR WIDTHxHEIGHT OUT_DIR rest|wake-lock QUERY
 // Writes OUT_DIR/shown_again.png when it rests; prints "name value" lines.
 
 import {writeFileSync} from 'node:fs';
@@ -10,7 +10,7 @@ import {join} from 'node:path';
 import {attachPage, Browser, evaluate, navigate, pressKey, screenshot, serve, sleep, waitFor, zone}
   from './chromium.mjs';
 
-const [site, size, out, part] = process.argv.slice(2);
+const [site, size, out, part, query] = process.argv.slice(2);
 const [width, height] = size.split('x').map(Number);
 const report = (name, value) => console.log(name, value);
 
@@ -92,7 +92,7 @@ const server = await serve(site);
 const browser = new Browser(width, height);
 try {
   const call = await attachPage(browser, width, height);
-  const page = `http://127.0.0.1:${server.address().port}/index.html?time=12:34:56.78`;
+  const page = `http://127.0.0.1:${server.address().port}/index.html?${query}`;
   await (part === 'rest' ? rests : holdsTheScreenOn)(browser, call, page);
 } finally {
   await browser.close();

@@ -300,35 +300,40 @@ TEST_F(Page, RefusesABadAddressOnThePage) {
   }
 }
 
-// A part of page_life_session.mjs in a window of 1024 x 768; its "name value" lines.
-std::map<std::string, std::string> run_life_session(const char* part,
+// A part of page_life_session.mjs on the page at `query`, in a window of 1024 x 768;
+// its "name value" lines.
+std::map<std::string, std::string> run_life_session(const char* part, const char* query,
                                                     const TemporaryDirectory& out) {
   return run_session(TALVO_PAGE_LIFE_SESSION,
-                     {TALVO_WEB_SITE, "1024x768", out.path().string(), part}, out);
+                     {TALVO_WEB_SITE, "1024x768", out.path().string(), part, query}, out);
 }
 
-// With another tab in front, the page rests, and its figures' clock runs on: two
-// hours passing while it is hidden (its time zone moved on) begin the second figure
-// and the third, and shown again it draws on in the third.
+// With another tab in front, the page rests, paced or not, and its figures' clock
+// runs on: two hours passing while it is hidden (its time zone moved on) begin the
+// second figure and the third, and shown again it draws on in the third.
 TEST_F(Page, RestsWhileHiddenAndShowsTheFigureDueOnReturn) {
-  const TemporaryDirectory out;
-  const auto report = run_life_session("rest", out);
-  EXPECT_EQ(report.at("hidden"), "true");
-  EXPECT_LT(std::stod(report.at("hidden_core_share")), 0.02);
-  EXPECT_EQ(report.at("figure_2_begun_hidden"), "true");
-  EXPECT_EQ(report.at("figure_3_begun_hidden"), "true");
-  EXPECT_EQ(report.at("shown_again"), "true");
-  EXPECT_EQ(report.at("drawing_again"), "true");
-  EXPECT_EQ(report.at("figure_shown_again"), "3");
-  EXPECT_EQ(how_unlike_figure(out.path() / "shown_again.png", {12, 34, 56, 78}, 1024, 768, 3), "");
-  EXPECT_TRUE(report.at("kept").starts_with("Figure 3 of the start-up at 12:34:56.78"));
+  for (const char* query : {"time=12:34:56.78", "time=12:34:56.78&pace=1000000"}) {
+    SCOPED_TRACE(query);
+    const TemporaryDirectory out;
+    const auto report = run_life_session("rest", query, out);
+    EXPECT_EQ(report.at("hidden"), "true");
+    EXPECT_LT(std::stod(report.at("hidden_core_share")), 0.02);
+    EXPECT_EQ(report.at("figure_2_begun_hidden"), "true");
+    EXPECT_EQ(report.at("figure_3_begun_hidden"), "true");
+    EXPECT_EQ(report.at("shown_again"), "true");
+    EXPECT_EQ(report.at("drawing_again"), "true");
+    EXPECT_EQ(report.at("figure_shown_again"), "3");
+    EXPECT_EQ(how_unlike_figure(out.path() / "shown_again.png", {12, 34, 56, 78}, 1024, 768, 3),
+              "");
+    EXPECT_TRUE(report.at("kept").starts_with("Figure 3 of the start-up at 12:34:56.78"));
+  }
 }
 
 // The screen's wake lock is never asked for unless the address says ?screen=on; then
 // it is held while the page is shown, let go while hidden and at the end.
 TEST_F(Page, KeepsTheScreenOnOnlyWhenAskedAndShown) {
   const TemporaryDirectory out;
-  const auto report = run_life_session("wake-lock", out);
+  const auto report = run_life_session("wake-lock", "time=12:34:56.78", out);
   EXPECT_EQ(report.at("locks_unasked"), "0");
   for (const char* held : {"lock_shown", "lock_hidden", "lock_shown_again", "lock_ended"}) {
     EXPECT_EQ(report.at(held), "true") << held;

@@ -64,6 +64,26 @@ mergeInto(LibraryManager.library, {
       talvoPage.alarm.set(1000, wake);
     },
 
+    // The next refresh. A hidden page has none: it rests instead, also when it is
+    // hidden while it waits.
+    nextFrame: function (wakeUp) {
+      if (document.hidden) {
+        talvoPage.restWhileHidden(wakeUp);
+        return;
+      }
+      const onHidden = () => {
+        if (!document.hidden) return;
+        document.removeEventListener('visibilitychange', onHidden);
+        cancelAnimationFrame(frame);
+        talvoPage.restWhileHidden(wakeUp);
+      };
+      const frame = requestAnimationFrame(() => {
+        document.removeEventListener('visibilitychange', onHidden);
+        talvoPage.resume(wakeUp);
+      });
+      document.addEventListener('visibilitychange', onHidden);
+    },
+
     // The screen kept on while the page is shown, where the address asked for it and
     // the browser allows it; the browser lets go of it whenever the page is hidden.
     // The requests are chained, so that only one lock is ever held.
@@ -185,14 +205,8 @@ mergeInto(LibraryManager.library, {
     return talvoPage.keys.length > 0 ? talvoPage.keys.shift() : -1;
   },
 
-  // A hidden page has no refreshes: it rests instead.
   talvo_page_wait_for_frame__deps: ['$talvoPage'],
-  talvo_page_wait_for_frame: function () {
-    return Asyncify.handleSleep((wakeUp) => {
-      if (document.hidden) talvoPage.restWhileHidden(wakeUp);
-      else requestAnimationFrame(() => talvoPage.resume(wakeUp));
-    });
-  },
+  talvo_page_wait_for_frame: function () { return Asyncify.handleSleep(talvoPage.nextFrame); },
 
   talvo_page_frame_due__deps: ['$talvoPage'],
   talvo_page_frame_due: function () { return talvoPage.frameDue; },
