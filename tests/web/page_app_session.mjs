@@ -114,6 +114,7 @@ async function kept(call) {
     .then((cache) => cache.keys())
     .then((requests) => requests.map((request) => new URL(request.url).pathname).sort().join(' '))`));
 }
+
 const browser = new Browser(width, height);
 try {
   const call = await attachPage(browser, width, height, touch);

@@ -15,11 +15,16 @@ const [width, height] = size.split('x').map(Number);
 const report = (name, value) => console.log(name, value);
 
 const drawing = '!document.body.dataset.ended && window.talvoPage && talvoPage.shown !== null';
-// Every wake lock the page is given, kept from before its own script runs.
+// Every request for a wake lock the page makes and every lock it is given, kept
+// from before its own script runs.
 const keepWakeLocks = `window.wakeLocks = [];
+  window.wakeLockRequests = 0;
   if (navigator.wakeLock) {
     const request = navigator.wakeLock.request.bind(navigator.wakeLock);
-    navigator.wakeLock.request = (type) => request(type).then((lock) => (wakeLocks.push(lock), lock));
+    navigator.wakeLock.request = (type) => {
+      ++wakeLockRequests;
+      return request(type).then((lock) => (wakeLocks.push(lock), lock));
+    };
   }`;
 const lockHeld = 'wakeLocks.some((lock) => !lock.released)';
 
@@ -44,23 +49,36 @@ async function whileHidden(browser, call) {
   }
 }
 
+// Another tab in front of the page, until the call returned puts the page in front
+// again.
+async function hideBehindAnotherTab(browser, call) {
+  const {targetId} = await browser.send('Target.createTarget', {url: 'about:blank'});
+  return async () => {
+    await browser.send('Target.activateTarget', {targetId: call.targetId});
+    await browser.send('Target.closeTarget', {targetId});
+  };
+}
+
+async function endWithAKey(call) {
+  await pressKey(call);
+  await waitFor(call, 'document.body.dataset.ended', 10);
+}
+
 // Hidden while it draws, then shown again: the share of a core, the figure then
 // drawn and a picture of it, and how the program ends.
 async function rests(browser, call, page) {
   await navigate(browser, call, page);
   await waitFor(call, drawing);
-  const {targetId} = await browser.send('Target.createTarget', {url: 'about:blank'});
+  const showAgain = await hideBehindAnotherTab(browser, call);
   report('hidden', await waitFor(call, 'document.hidden', 10));
   await whileHidden(browser, call);
-  await browser.send('Target.activateTarget', {targetId: call.targetId});
-  await browser.send('Target.closeTarget', {targetId});
+  await showAgain();
   report('shown_again', await waitFor(call, '!document.hidden', 10));
   const shownAt = await evaluate(call, 'performance.now()');
   report('drawing_again', await waitFor(call, `talvoPage.shown.at > ${shownAt + 3000}`, 20));
   report('figure_shown_again', await evaluate(call, 'talvoPage.figure'));
   writeFileSync(join(out, 'shown_again.png'), await screenshot(call));
-  await pressKey(call);
-  await waitFor(call, 'document.body.dataset.ended', 10);
+  await endWithAKey(call);
   report('kept', await evaluate(call, 'document.getElementById("kept").textContent'));
 }
 
@@ -70,20 +88,17 @@ async function holdsTheScreenOn(browser, call, page) {
   await browser.send('Browser.grantPermissions', {permissions: ['wakeLockScreen']});
   await call('Page.addScriptToEvaluateOnNewDocument', {source: keepWakeLocks});
   await navigate(browser, call, page);
-  await waitFor(call, drawing);
-  await sleep(500);
-  report('locks_unasked', await evaluate(call, 'wakeLocks.length'));
+  await waitFor(call, drawing);  // the page has opened, and asked for one if it would
+  report('locks_unasked', await evaluate(call, 'wakeLockRequests'));
   await navigate(browser, call, `${page}&screen=on`);
   await waitFor(call, drawing);
   report('lock_shown', await waitFor(call, lockHeld, 10));
-  const {targetId} = await browser.send('Target.createTarget', {url: 'about:blank'});
+  const showAgain = await hideBehindAnotherTab(browser, call);
   await waitFor(call, 'document.hidden', 10);
   report('lock_hidden', await waitFor(call, `!${lockHeld}`, 10));
-  await browser.send('Target.activateTarget', {targetId: call.targetId});
-  await browser.send('Target.closeTarget', {targetId});
+  await showAgain();
   report('lock_shown_again', await waitFor(call, `!document.hidden && ${lockHeld}`, 10));
-  await pressKey(call);
-  await waitFor(call, 'document.body.dataset.ended', 10);
+  await endWithAKey(call);
   report('lock_ended', await waitFor(call, `!${lockHeld}`, 10));
   report('locks_asked', await evaluate(call, 'wakeLocks.length'));
 }
