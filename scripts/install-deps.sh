@@ -5,8 +5,8 @@
 set -euo pipefail
 
 # The decorations plugin gives the window its title bar and close button under Wayland.
-run_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libfmt-dev libcli11-dev libpng-dev
-              libdecor-0-plugin-1-cairo)
+run_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libxcb1-dev libwayland-dev libfmt-dev
+              libcli11-dev libpng-dev libdecor-0-plugin-1-cairo)
 web_packages=(cmake make libfmt-dev libcli11-dev emscripten nodejs g++ libpng-dev)
 deb_tools=(dpkg-dev debhelper)
 windows_packages=(cmake make libfmt-dev libcli11-dev g++-mingw-w64-x86-64-posix wine64 nsis zip)

@@ -22,6 +22,7 @@
 
 #include "display/colours.hpp"
 #include "display/desktop/screen.hpp"
+#include "display/desktop/wayland_seat.hpp"
 #include "display/desktop/window_icon.hpp"
 #include "display/desktop/x11_desktop.hpp"
 #include "display/desktop/x11_faults.hpp"
@@ -116,6 +117,22 @@ void leave_out_wayland_without_a_session() {
       SDL_getenv("XDG_RUNTIME_DIR") == nullptr) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
+}
+
+// SDL's Wayland driver crashes on a compositor that offers no seat: where X11 can
+// serve instead, SDL is kept to it; otherwise no window is opened.
+bool keep_off_a_compositor_without_a_seat(std::string& reason) {
+  const bool x11_may_serve =
+      SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr || named_in_video_driver_hint("x11");
+  if (!x11_may_serve && !named_in_video_driver_hint("wayland")) return true;
+  if (wayland::compositor_seat() != wayland::Seat::missing) return true;
+  const char* display = SDL_getenv("DISPLAY");
+  if (x11_may_serve && display != nullptr && *display != '\0') {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);  // over the variable
+    return true;
+  }
+  reason = "the Wayland compositor offers no seat: no keyboard or pointer could end the program";
+  return false;
 }
 
 // A user who walks away must be locked out as usual: SDL would otherwise hold the
@@ -247,6 +264,7 @@ struct Screen::DisplayThread {
 
   bool open_window() {
     leave_out_wayland_without_a_session();
+    if (!keep_off_a_compositor_without_a_seat(reason)) return false;
     let_the_screen_saver_run();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start SDL's video");
     const std::string_view driver = SDL_GetCurrentVideoDriver();

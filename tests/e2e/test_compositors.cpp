@@ -1,0 +1,52 @@
+// Wayland compositors that run without a screen, as a test or a kiosk runs them: a
+// start-up they cannot serve is refused with the report.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "filed_run.hpp"
+#include "headless_compositor.hpp"
+#include "virtual_screen.hpp"
+
+namespace e2e {
+namespace {
+
+const std::string no_screen_report =
+    "\r\nIllegal function call in module TALVO    at address 0001:0010\r\n";
+
+// With no seat there is nothing to end the program with: SDL crashed there as the
+// window opened. The saver's mode needs no seat, but is an X11 mode anyway.
+TEST(CompositorWithoutASeat, IsRefusedWithTheReportInEveryMode) {
+  HeadlessCompositor weston(Compositor::weston);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, {"--window-keys"}, {"--window"}, {"--root"}}) {
+    std::vector<std::string> argv{talvo_program()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    FiledRun talvo(argv, weston.client_environment());
+    const std::string mode = arguments.empty() ? "full screen" : arguments.front();
+    EXPECT_EQ(describe(talvo.process().wait_for_exit(20s)), "exit 1") << mode;
+    EXPECT_EQ(talvo.output(), no_screen_report) << mode;
+    EXPECT_EQ(talvo.errors(),
+              "talvo: cannot open the screen: the Wayland compositor offers no seat: no keyboard "
+              "or pointer could end the program\n")
+        << mode;
+  }
+  EXPECT_TRUE(weston.answers()) << weston.log();
+}
+
+// Beside an X server, as a compositor with its X server gives one, X11 serves instead,
+// even where Wayland is asked for first.
+TEST(CompositorWithoutASeat, LeavesTheWindowToAnXServerBesideIt) {
+  HeadlessCompositor weston(Compositor::weston);
+  const VirtualScreen screen(640, 480);
+  std::vector<std::string> environment = weston.client_environment();
+  environment.insert(environment.end(), {screen.display_variable(), "SDL_VIDEODRIVER=wayland,x11"});
+  FiledRun talvo({talvo_program()}, environment);
+  EXPECT_EQ(describe(talvo.process().wait_for_exit(20s)), "exit 0");
+  EXPECT_EQ(talvo.errors(), "");
+}
+
+}  // namespace
+}  // namespace e2e
