@@ -1,5 +1,6 @@
 // Wayland compositors that run without a screen, as a test or a kiosk runs them: a
-// start-up they cannot serve is refused with the report.
+// start-up they cannot serve is refused with the report, and no run of the program,
+// however short, brings one down.
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,21 @@ TEST(CompositorWithoutASeat, LeavesTheWindowToAnXServerBesideIt) {
   FiledRun talvo({talvo_program()}, environment);
   EXPECT_EQ(describe(talvo.process().wait_for_exit(20s)), "exit 0");
   EXPECT_EQ(talvo.errors(), "");
+}
+
+// A run that ends after its first point closes its window while the compositor may
+// still be answering what the opening asked; nothing may reach it about the window
+// once the window is gone.
+TEST(OnePointRun, LeavesTheCompositorRunning) {
+  HeadlessCompositor sway(Compositor::sway);
+  for (const bool in_window : {false, true}) {
+    std::vector<std::string> argv{talvo_program()};
+    if (in_window) argv.emplace_back("--window");
+    FiledRun talvo(argv, sway.client_environment());
+    EXPECT_EQ(describe(talvo.process().wait_for_exit(20s)), "exit 0") << in_window;
+    EXPECT_EQ(talvo.errors(), "") << in_window;
+    EXPECT_TRUE(sway.answers()) << in_window << sway.log();
+  }
 }
 
 }  // namespace

@@ -286,11 +286,19 @@ struct Screen::DisplayThread {
     give_icon(window);
     SDL_AddEventWatch(note_exposure, this);
     if (!can_draw_in_window()) return false;
-    SDL_RaiseWindow(window);
+    raise_unless_wayland(driver);
     if (kind == ScreenKind::full_screen) SDL_ShowCursor(SDL_DISABLE);
     period = refresh_period(window);
     paint_black_where_nothing_is_shown();
     return requests_accepted();
+  }
+
+  // Under Wayland a raise asks the compositor to activate the window, which it may
+  // answer after a short run has destroyed the window: SDL then sends the activation
+  // for a surface gone, and a compositor went down on it. A program just started has
+  // no input of its own to show for the request, so compositors pass it over anyway.
+  void raise_unless_wayland(std::string_view driver) const {
+    if (driver != "wayland") SDL_RaiseWindow(window);
   }
 
   // The server paints the window black wherever nothing was shown, so that the first
