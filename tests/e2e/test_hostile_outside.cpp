@@ -3,6 +3,7 @@
 // signals at the error prompt, end signals that the caller ignores.
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -155,6 +156,69 @@ TEST(SilentServer, IsGivenUpAtStartUpWithTheReportAndTheReason) {
   EXPECT_EQ(talvo.errors(),
             "talvo: cannot open the screen: the window system did not answer within 5 s\n");
 }
+
+enum class XServer { none, real, refusing, closing_at_once, answering_in_text };
+
+struct UnreachableCase {
+  const char* name;
+  XServer server;
+  std::optional<std::string> display;  // after the server's own name, if there is one
+  std::string reason;                  // "{}" for DISPLAY's value
+};
+
+class Unreachable : public testing::TestWithParam<UnreachableCase> {};
+
+// Every way of not reaching an X server says which it was: SDL's own word is only
+// that X11 is not available.
+TEST_P(Unreachable, XServerSaysWhy) {
+  const UnreachableCase& c = GetParam();
+  std::optional<VirtualScreen> screen;
+  std::optional<HeldDisplay> held;
+  std::string display;
+  switch (c.server) {
+    case XServer::none:
+      break;
+    case XServer::real:
+      display = screen.emplace(640, 480).display_variable();
+      break;
+    case XServer::refusing:
+      display = held.emplace(HeldDisplay::Connections::refused).display_variable();
+      break;
+    case XServer::closing_at_once:
+      display = held.emplace(HeldDisplay::Connections::closed_at_once).display_variable();
+      break;
+    case XServer::answering_in_text:
+      display = held.emplace(HeldDisplay::Connections::answered_in_text).display_variable();
+      break;
+  }
+  if (c.display) display = (display.empty() ? "DISPLAY=" : display) + *c.display;
+  std::vector<std::string> environment;
+  if (!display.empty()) environment.push_back(display);
+  FiledRun talvo({talvo_program()}, environment);
+  EXPECT_EQ(describe(talvo.process().wait_for_exit(20s)), "exit 1");
+  EXPECT_EQ(talvo.output(), no_screen_report);
+  const std::string value = display.substr(std::min(display.size(), sizeof("DISPLAY=") - 1));
+  EXPECT_EQ(talvo.errors(), "talvo: cannot open the screen: no display is reachable: " +
+                                fmt::format(fmt::runtime(c.reason), value) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Display, Unreachable,
+    testing::Values(
+        UnreachableCase{"NotSet", XServer::none, std::nullopt,
+                        "DISPLAY is not set: no X server is named"},
+        UnreachableCase{"Empty", XServer::none, "", "DISPLAY is empty: no X server is named"},
+        UnreachableCase{"Unreadable", XServer::none, "garbage",
+                        "DISPLAY \"{}\" is not the name of an X display"},
+        UnreachableCase{"NoServerThere", XServer::refusing, std::nullopt,
+                        "no X server at \"{}\": Connection refused"},
+        UnreachableCase{"NoSuchScreen", XServer::real, ".3",
+                        "the X server at \"{}\" has no screen 3"},
+        UnreachableCase{"ServerClosesAtOnce", XServer::closing_at_once, std::nullopt,
+                        "the X server at \"{}\" refused the connection or broke it off"},
+        UnreachableCase{"NoServerButText", XServer::answering_in_text, std::nullopt,
+                        "the X server at \"{}\" refused the connection or broke it off"}),
+    [](const testing::TestParamInfo<UnreachableCase>& param) { return param.param.name; });
 
 // Colour indexes are no colours: refused alike whatever the mode, never a black screen.
 TEST(EightBitDisplay, IsRefusedAlikeInEveryMode) {

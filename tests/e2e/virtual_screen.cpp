@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 namespace e2e {
@@ -171,6 +172,23 @@ void VirtualScreen::pause() const {
 HeldDisplay::HeldDisplay(Connections connections) {
   for (number_ = 6000 + getpid() % 1000; !holds(connections); ++number_) {
     if (number_ > 8000) throw std::runtime_error("no free display number to hold");
+  }
+  if (connections == Connections::closed_at_once || connections == Connections::answered_in_text) {
+    answerer_ = std::jthread(
+        [this, connections](const std::stop_token& stop) { answer_clients(stop, connections); });
+  }
+}
+
+void HeldDisplay::answer_clients(const std::stop_token& stop, Connections connections) const {
+  constexpr std::string_view text = "HTTP/1.1 400 Bad Request\r\n\r\n";
+  while (!stop.stop_requested()) {
+    pollfd connecting{socket_.get(), POLLIN, 0};
+    if (poll(&connecting, 1, 50) != 1) continue;
+    const UniqueFd client(accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (client.get() >= 0 && connections == Connections::answered_in_text) {
+      [[maybe_unused]] const ssize_t ignored =
+          send(client.get(), text.data(), text.size(), MSG_NOSIGNAL);
+    }
   }
 }
 

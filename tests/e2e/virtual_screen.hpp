@@ -3,7 +3,9 @@
 
 #include <signal.h>
 
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "picture.hpp"
@@ -68,12 +70,15 @@ class VirtualScreen {
 
 // An X display number held by the test, as server number N's abstract socket, with no
 // server behind it: a client's connection is refused, or, as a hung server does,
-// taken and never answered.
+// taken and never answered; or, as a broken one or something else than a server, each
+// client is answered by closing its connection at once or by a line of plain text.
 class HeldDisplay {
  public:
-  enum class Connections { refused, never_answered };
+  enum class Connections { refused, never_answered, closed_at_once, answered_in_text };
 
   explicit HeldDisplay(Connections connections);
+  HeldDisplay(const HeldDisplay&) = delete;  // its clients are answered from a thread
+  HeldDisplay& operator=(const HeldDisplay&) = delete;
   std::string display_variable() const { return "DISPLAY=:" + std::to_string(number_); }
   // Whether, within `timeout`, a client connected and sent its opening request, which
   // it now waits on for ever (never_answered only).
@@ -81,9 +86,12 @@ class HeldDisplay {
 
  private:
   bool holds(Connections connections);
+  // Serves every client until asked to stop.
+  void answer_clients(const std::stop_token& stop, Connections connections) const;
 
   UniqueFd socket_, client_;
   int number_ = 0;
+  std::jthread answerer_;  // last: it stops before the socket closes
 };
 
 // A white window over `place` of the screen, above every other, for as long as it

@@ -24,6 +24,7 @@
 #include "display/desktop/screen.hpp"
 #include "display/desktop/wayland_seat.hpp"
 #include "display/desktop/window_icon.hpp"
+#include "display/desktop/x11_connection.hpp"
 #include "display/desktop/x11_desktop.hpp"
 #include "display/desktop/x11_faults.hpp"
 #include "display/desktop/x11_saver.hpp"
@@ -122,9 +123,9 @@ void leave_out_wayland_without_a_session() {
 // SDL's Wayland driver crashes on a compositor that offers no seat: where X11 can
 // serve instead, SDL is kept to it; otherwise no window is opened.
 bool keep_off_a_compositor_without_a_seat(std::string& reason) {
-  const bool x11_may_serve =
-      SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr || named_in_video_driver_hint("x11");
-  if (!x11_may_serve && !named_in_video_driver_hint("wayland")) return true;
+  const bool any_driver = SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr;
+  if (!any_driver && !named_in_video_driver_hint("wayland")) return true;
+  const bool x11_may_serve = any_driver || named_in_video_driver_hint("x11");
   if (wayland::compositor_seat() != wayland::Seat::missing) return true;
   const char* display = SDL_getenv("DISPLAY");
   if (x11_may_serve && display != nullptr && *display != '\0') {
@@ -266,11 +267,13 @@ struct Screen::DisplayThread {
     leave_out_wayland_without_a_session();
     if (!keep_off_a_compositor_without_a_seat(reason)) return false;
     let_the_screen_saver_run();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start SDL's video");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      return no_display(sdl_failure("cannot start SDL's video"));
+    }
     const std::string_view driver = SDL_GetCurrentVideoDriver();
     if (is_invisible_driver(driver) && !named_in_video_driver_hint(driver)) {
-      reason = "no display is reachable (SDL fell back to its " + std::string(driver) + " driver)";
-      return false;
+      return no_display("no display is reachable (SDL fell back to its " + std::string(driver) +
+                        " driver)");
     }
     draw_into_the_window_surface(driver);
     if (driver == "x11") x11::take_over_error_handling();
@@ -291,6 +294,16 @@ struct Screen::DisplayThread {
     period = refresh_period(window);
     paint_black_where_nothing_is_shown();
     return requests_accepted();
+  }
+
+  // SDL tells only that X11 is not available: where it was tried, the X server's side
+  // says why, in place of SDL's own word.
+  bool no_display(std::string sdl_word) {
+    const bool x11_tried =
+        SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr || named_in_video_driver_hint("x11");
+    const std::string why = x11_tried ? x11::why_unreachable(SDL_getenv("DISPLAY")) : "";
+    reason = why.empty() ? std::move(sdl_word) : "no display is reachable: " + why;
+    return false;
   }
 
   // Under Wayland a raise asks the compositor to activate the window, which it may
