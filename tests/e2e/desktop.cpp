@@ -20,7 +20,7 @@ const std::string wayland_socket = "wayland-talvo";
 
 struct Session {
   std::vector<std::vector<std::string>> commands;
-  std::string panel_class;  // the panel's window class, as xdotool matches it
+  std::string panel_class;  // the panel's window class, as xdotool matches it; empty: none
 };
 
 // Xfce's panel and manager keep their settings behind the session's message bus.
@@ -39,6 +39,8 @@ Session session_of(WindowManager manager, const std::string& bus) {
       return {{{"weston", "--backend=x11-backend.so", "--socket=" + wayland_socket, "--width=1024",
                 "--height=768", "--idle-time=0"}},
               "^Weston Compositor$"};
+    case WindowManager::twm:
+      return {{{"twm"}}, ""};
   }
   throw std::logic_error("no such window manager");
 }
@@ -85,6 +87,19 @@ bool drawn(const Picture& now, const Picture& earlier, Rect panel) {
   return most < area * 99 / 100 && share_alike(now, earlier, panel) > 0.99;
 }
 
+// A manager makes windows of its own once it has taken over the root window: from
+// then on it manages every window mapped.
+void await_manager(WindowManager manager, const std::vector<std::string>& environment) {
+  if (!eventually(
+          [&] {
+            const CommandResult tree = run_tool({"xwininfo", "-root", "-children"}, environment);
+            return succeeded(tree) && tree.output.find(" 0 children.") == std::string::npos;
+          },
+          20s)) {
+    throw std::runtime_error(name_of(manager) + " did not start");
+  }
+}
+
 }  // namespace
 
 std::string name_of(WindowManager manager) {
@@ -97,6 +112,8 @@ std::string name_of(WindowManager manager) {
       return "openbox";
     case WindowManager::weston:
       return "weston";
+    case WindowManager::twm:
+      return "twm";
   }
   return "?";
 }
@@ -127,6 +144,11 @@ Desktop::Desktop(WindowManager manager, const VirtualScreen& screen,
         !eventually([&] { return std::filesystem::exists(home / "bus"); }, 10s)) {
       throw std::runtime_error("the session's message bus did not start");
     }
+  }
+  if (session.panel_class.empty()) {
+    await_manager(manager, environment_);
+    before_ = screen.screenshot();
+    return;
   }
   std::optional<Rect> panel;
   if (!eventually(

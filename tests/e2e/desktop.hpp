@@ -12,18 +12,19 @@
 
 namespace e2e {
 
-enum class WindowManager { icewm, xfwm4, openbox, weston };
+// twm: a manager of the older kind, with no panel and no full-screen state to offer.
+enum class WindowManager { icewm, xfwm4, openbox, weston, twm };
 
 std::string name_of(WindowManager manager);
 
 class Desktop {
  public:
-  // Returns once the manager runs and its panel is drawn; throws if they do not come
-  // up. `home` is the session's own home folder, created here.
+  // Returns once the manager runs and its panel, if it has one, is drawn; throws if
+  // they do not come up. `home` is the session's own home folder, created here.
   Desktop(WindowManager manager, const VirtualScreen& screen, const std::filesystem::path& home);
 
-  // Where the panel lies (the compositor's whole window, for weston), and how the
-  // screen looked with it up before talvo started.
+  // Where the panel lies (the compositor's whole window, for weston; nowhere for
+  // twm), and how the screen looked with it up before talvo started.
   Rect panel() const { return panel_; }
   const Picture& before() const { return before_; }
   // What a client of this desktop needs in its environment besides DISPLAY.

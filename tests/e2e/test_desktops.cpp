@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <future>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "display/layout.hpp"
@@ -43,6 +44,20 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, OnDesktop,
                          ::testing::Values(WindowManager::icewm, WindowManager::xfwm4,
                                            WindowManager::openbox),
                          [](const auto& manager) { return name_of(manager.param); });
+
+// A manager that offers no full-screen state would frame an ordinary window, pushing
+// it partly off the screen: the picture covers the screen exactly, unframed.
+TEST(OnDesktopWithoutFullScreen, ThePictureCoversTheScreenUnframed) {
+  auto visited = std::async(std::launch::async, visited_pixels, TimeOfDay{12, 34, 56, 78}, 1,
+                            points_to_settle);
+  TalvoSession session({.arguments = {"--time", "12:34:56.78"}, .desktop = WindowManager::twm});
+  ASSERT_TRUE(session.picture_appears());
+  const Rect place = session.screen().window_place("talvo");
+  EXPECT_EQ(std::tuple(place.x, place.y, place.width, place.height), std::tuple(0, 0, 1024, 768));
+  EXPECT_EQ(wait_for_figure(session, visited.get(), {0, 0, 1024, 768}), "");
+  session.screen().press("a");
+  EXPECT_EQ(session.end(), "exit 0");
+}
 
 // A screen too small for the window's default size: window and frame fit between
 // the screen's edges and above the taskbar, at 4:3, the whole picture shown.

@@ -392,20 +392,25 @@ struct Screen::DisplayThread {
   }
 
   // A window manager keeps its panels above an ordinary window, however large, so
-  // it is asked for full screen; a Wayland compositor is always there to answer.
+  // one that offers full screen is asked for it; a Wayland compositor always answers.
   static bool asks_for_full_screen(std::string_view driver) {
-    return driver == "wayland" || (driver == "x11" && x11::window_manager_runs());
+    return driver == "wayland" || (driver == "x11" && x11::full_screen_offered());
   }
 
-  // Full screen as the window manager gives it, or, where none runs, borderless at
-  // the desktop's size: there SDL would wait in vain for an answer to the request.
+  // Full screen as the window manager gives it, or, where none offers it, a window at
+  // the desktop's size that no manager frames or moves (override-redirect): SDL would
+  // wait in vain for an answer to the request, and a manager without full screen would
+  // frame the window, pushing it partly off the screen.
   static SDL_Window* full_screen_window(const SDL_DisplayMode& desktop, bool requested) {
     if (requested) {
       return SDL_CreateWindow("talvo", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, desktop.w,
                               desktop.h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI);
     }
-    return SDL_CreateWindow("talvo", 0, 0, desktop.w, desktop.h,
-                            SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "1");
+    SDL_Window* made = SDL_CreateWindow("talvo", 0, 0, desktop.w, desktop.h,
+                                        SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_ResetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT);
+    return made;
   }
 
   // The default size where the desktop has room for it, else the largest 4:3 that fits.

@@ -5,25 +5,46 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace talvo::x11 {
 namespace {
 
-// The window that `window`'s property names, if it holds one.
-std::optional<Window> window_named_by(Display* display, Window window, Atom property) {
-  Atom type = None;
+// The 32-bit values of `window`'s property, at most `most` of them; none when it holds
+// no values of that type. Xlib gives them as longs, whatever their width.
+std::vector<unsigned long> property_values(Display* display, Window window, Atom property,
+                                           Atom type, long most) {
+  Atom found_type = None;
   int format = 0;
   unsigned long count = 0, left = 0;
   unsigned char* data = nullptr;
-  std::optional<Window> named;
-  if (XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                         &left, &data) == Success &&
-      type == XA_WINDOW && format == 32 && count == 1) {
-    named = *reinterpret_cast<Window*>(data);
+  std::vector<unsigned long> values;
+  if (XGetWindowProperty(display, window, property, 0, most, False, type, &found_type, &format,
+                         &count, &left, &data) == Success &&
+      found_type == type && format == 32) {
+    const auto* longs = reinterpret_cast<const unsigned long*>(data);
+    values.assign(longs, longs + count);
   }
   if (data != nullptr) XFree(data);
-  return named;
+  return values;
+}
+
+// The window that `window`'s property names, if it holds one.
+std::optional<Window> window_named_by(Display* display, Window window, Atom property) {
+  const std::vector<unsigned long> values =
+      property_values(display, window, property, XA_WINDOW, 1);
+  if (values.size() != 1) return std::nullopt;
+  return values.front();
+}
+
+// Whether the property of the root window lists `wanted` among its atoms.
+bool root_lists(Display* display, Atom property, Atom wanted) {
+  constexpr long most_atoms = 1024;
+  const std::vector<unsigned long> atoms =
+      property_values(display, DefaultRootWindow(display), property, XA_ATOM, most_atoms);
+  return std::find(atoms.begin(), atoms.end(), wanted) != atoms.end();
 }
 
 // Checking for a window of the manager's that names itself, a stale property left
@@ -31,19 +52,36 @@ std::optional<Window> window_named_by(Display* display, Window window, Atom prop
 // refused, and the refusal is passed over.
 int pass_over(Display*, XErrorEvent*) { return 0; }
 
-}  // namespace
+bool manager_runs_on(Display* display) {
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  const std::optional<Window> manager = window_named_by(display, DefaultRootWindow(display), check);
+  return manager && window_named_by(display, *manager, check) == manager;
+}
 
-bool window_manager_runs() {
+// Asks through a connection of its own, closed before it returns; false when none
+// can be had.
+template <class Question>
+bool ask_the_server(Question question) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return false;
   const auto earlier_handler = XSetErrorHandler(pass_over);
-  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-  const std::optional<Window> manager = window_named_by(display, DefaultRootWindow(display), check);
-  const bool runs = manager && window_named_by(display, *manager, check) == manager;
+  const bool answer = question(display);
   XSync(display, False);
   XSetErrorHandler(earlier_handler);
   XCloseDisplay(display);
-  return runs;
+  return answer;
+}
+
+}  // namespace
+
+bool window_manager_runs() { return ask_the_server(manager_runs_on); }
+
+bool full_screen_offered() {
+  return ask_the_server([](Display* display) {
+    return manager_runs_on(display) &&
+           root_lists(display, XInternAtom(display, "_NET_SUPPORTED", False),
+                      XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
+  });
 }
 
 void paint_black(void* display, std::uint64_t window) {

@@ -10,6 +10,10 @@ namespace talvo::x11 {
 // SDL would wait in vain for that answer.
 bool window_manager_runs();
 
+// Whether such a manager runs and says it takes a window full screen: without one a
+// full-screen request goes unanswered.
+bool full_screen_offered();
+
 // Has the server paint `window` of `display` (Xlib's) black now and wherever it is
 // uncovered before the program draws there.
 void paint_black(void* display, std::uint64_t window);
