@@ -90,7 +90,7 @@ TEST(OnDesktopWindow, FitsTheUsableAreaWithItsFrame) {
 
 // Native Wayland, in a compositor nested in the X server: full screen or in a
 // window, the picture shows (black where the compositor's own background was), and a
-// key typed into the compositor ends the program.
+// key typed into the compositor ends the program, with nothing on standard error.
 TEST(Wayland, DrawsTakesAKeyAndEnds) {
   for (const bool in_window : {false, true}) {
     std::vector<std::string> arguments{"--window-keys"};
@@ -109,7 +109,8 @@ TEST(Wayland, DrawsTakesAKeyAndEnds) {
       EXPECT_EQ(count_non_rgbi(session.screen().screenshot()), 0U) << "the compositor shows";
     }
     session.screen().press("a");
-    EXPECT_EQ(session.end(), "exit 0") << in_window << session.standard_error();
+    EXPECT_EQ(session.end(), "exit 0") << in_window;
+    EXPECT_EQ(session.standard_error(), "") << in_window;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <SDL_syswm.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -108,8 +109,22 @@ void keep_off_a_session_bus_never_running() {
 }
 
 // Keys are read by their codes, never as text: the input method's compose table,
-// which Xlib and xkbcommon would parse as the window system starts, is left empty.
-void leave_the_compose_table_empty() { setenv("XCOMPOSEFILE", "/dev/null", 1); }
+// which Xlib and xkbcommon would parse as the window system starts, is one of the
+// program's own with no sequences. xkbcommon cannot read an empty file (nor
+// /dev/null), so it holds a comment; it lives in memory, open as long as the program
+// runs, so that no file need be installed. Without it the locale's table serves, only
+// more slowly.
+void leave_the_compose_table_empty() {
+  constexpr std::string_view no_sequences = "# keys are read by their codes\n";
+  const int table = memfd_create("talvo-compose", MFD_CLOEXEC);
+  if (table < 0) return;
+  if (write(table, no_sequences.data(), no_sequences.size()) !=
+      static_cast<ssize_t>(no_sequences.size())) {
+    close(table);
+    return;
+  }
+  setenv("XCOMPOSEFILE", ("/proc/self/fd/" + std::to_string(table)).c_str(), 1);
+}
 
 // Wayland needs a session's runtime folder; without one its library only adds a
 // complaint of its own to standard error before SDL moves on.
