@@ -87,6 +87,17 @@ bool drawn(const Picture& now, const Picture& earlier, Rect panel) {
   return most < area * 99 / 100 && share_alike(now, earlier, panel) > 0.99;
 }
 
+// A nested compositor learns where the pointer is only as it moves into its window;
+// a user's pointer is somewhere on the desktop, in its middle here.
+void point_into(Rect area, const std::vector<std::string>& environment) {
+  const std::string x = std::to_string(area.x + area.width / 2);
+  const std::string y = std::to_string(area.y + area.height / 2);
+  // A move to where it already is would be no move.
+  const CommandResult moved =
+      run_tool({"xdotool", "mousemove", x, y, "mousemove_relative", "1", "1"}, environment);
+  if (!succeeded(moved)) throw std::runtime_error("xdotool could not move the pointer");
+}
+
 // A manager makes windows of its own once it has taken over the root window: from
 // then on it manages every window mapped.
 void await_manager(WindowManager manager, const std::vector<std::string>& environment) {
@@ -157,6 +168,7 @@ Desktop::Desktop(WindowManager manager, const VirtualScreen& screen,
     throw std::runtime_error(name_of(manager) + "'s panel did not show");
   }
   panel_ = *panel;
+  if (manager == WindowManager::weston) point_into(panel_, environment_);
   Picture earlier = screen.screenshot();
   if (!eventually(
           [&] {

@@ -91,6 +91,7 @@ TEST(OnDesktopWindow, FitsTheUsableAreaWithItsFrame) {
 // Native Wayland, in a compositor nested in the X server: full screen or in a
 // window, the picture shows (black where the compositor's own background was), and a
 // key typed into the compositor ends the program, with nothing on standard error.
+// Full screen, neither the compositor's background nor the pointer shows.
 TEST(Wayland, DrawsTakesAKeyAndEnds) {
   for (const bool in_window : {false, true}) {
     std::vector<std::string> arguments{"--window-keys"};
@@ -106,7 +107,8 @@ TEST(Wayland, DrawsTakesAKeyAndEnds) {
     };
     EXPECT_TRUE(drawn(session.picture_when(drawn))) << in_window << session.standard_error();
     if (!in_window) {
-      EXPECT_EQ(count_non_rgbi(session.screen().screenshot()), 0U) << "the compositor shows";
+      EXPECT_EQ(count_non_rgbi(session.screen().screenshot()), 0U)
+          << "the compositor or its cursor shows";
     }
     session.screen().press("a");
     EXPECT_EQ(session.end(), "exit 0") << in_window;

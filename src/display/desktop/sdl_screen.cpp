@@ -155,6 +155,13 @@ bool keep_off_a_compositor_without_a_seat(std::string& reason) {
 // system's screen saver and locker off while the program runs.
 void let_the_screen_saver_run() { SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1"); }
 
+// A full-screen window shows no frame, but under Wayland the toolkit that draws one
+// (libdecor) maps its surfaces as the window opens: a pointer that meets them first
+// gets the toolkit's arrow, which stays over the picture until the pointer moves.
+// Without the toolkit the pointer can only meet the window's own surface, where the
+// cursor is hidden.
+void leave_out_decorations() { SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0"); }
+
 // The window's own surface in plain memory, drawn by the program: no renderer to
 // make at start-up and no GL round trip at each present. Wayland has no such surface
 // of its own, and SDL gives none there but through a renderer.
@@ -282,6 +289,7 @@ struct Screen::DisplayThread {
     leave_out_wayland_without_a_session();
     if (!keep_off_a_compositor_without_a_seat(reason)) return false;
     let_the_screen_saver_run();
+    if (kind == ScreenKind::full_screen) leave_out_decorations();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       return no_display(sdl_failure("cannot start SDL's video"));
     }
