@@ -9,31 +9,19 @@
 
 #include "filed_run.hpp"
 #include "headless_compositor.hpp"
+#include "refused_start.hpp"
 #include "virtual_screen.hpp"
 
 namespace e2e {
 namespace {
 
-const std::string no_screen_report =
-    "\r\nIllegal function call in module TALVO    at address 0001:0010\r\n";
-
 // With no seat there is nothing to end the program with: SDL crashed there as the
 // window opened. The saver's mode needs no seat, but is an X11 mode anyway.
 TEST(CompositorWithoutASeat, IsRefusedWithTheReportInEveryMode) {
   HeadlessCompositor weston(Compositor::weston);
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{}, {"--window-keys"}, {"--window"}, {"--root"}}) {
-    std::vector<std::string> argv{talvo_program()};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    FiledRun talvo(argv, weston.client_environment());
-    const std::string mode = arguments.empty() ? "full screen" : arguments.front();
-    EXPECT_EQ(describe(talvo.process().wait_for_exit(20s)), "exit 1") << mode;
-    EXPECT_EQ(talvo.output(), no_screen_report) << mode;
-    EXPECT_EQ(talvo.errors(),
-              "talvo: cannot open the screen: the Wayland compositor offers no seat: no keyboard "
-              "or pointer could end the program\n")
-        << mode;
-  }
+  expect_refused_in_each_mode(
+      {{}, {"--window-keys"}, {"--window"}, {"--root"}}, weston.client_environment(),
+      "the Wayland compositor offers no seat: no keyboard or pointer could end the program");
   EXPECT_TRUE(weston.answers()) << weston.log();
 }
 

@@ -22,14 +22,13 @@
 #include <vector>
 
 #include "filed_run.hpp"
+#include "refused_start.hpp"
 #include "talvo_session.hpp"
 
 namespace e2e {
 namespace {
 
 const std::string out_of_memory = "\r\nOut of memory\r\n";
-const std::string no_screen_report =
-    "\r\nIllegal function call in module TALVO    at address 0001:0010\r\n";
 
 bool is_one_line_of_talvo(const std::string& text) {
   return text.starts_with("talvo: ") && text.ends_with('\n') &&
@@ -223,19 +222,9 @@ INSTANTIATE_TEST_SUITE_P(
 // Colour indexes are no colours: refused alike whatever the mode, never a black screen.
 TEST(EightBitDisplay, IsRefusedAlikeInEveryMode) {
   const VirtualScreen screen(640, 480, 8);
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{}, {"--window"}, {"--root"}}) {
-    std::vector<std::string> argv{talvo_program()};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    FiledRun talvo(argv, {screen.display_variable()});
-    const std::string mode = arguments.empty() ? "full screen" : arguments.front();
-    EXPECT_EQ(describe(talvo.process().wait_for_exit(20s)), "exit 1") << mode;
-    EXPECT_EQ(talvo.output(), no_screen_report) << mode;
-    EXPECT_EQ(talvo.errors(),
-              "talvo: cannot open the screen: cannot draw in the window: the display's pixels are "
-              "colour indexes or of a format unknown, not colours\n")
-        << mode;
-  }
+  expect_refused_in_each_mode({{}, {"--window"}, {"--root"}}, {screen.display_variable()},
+                              "cannot draw in the window: the display's pixels are colour "
+                              "indexes or of a format unknown, not colours");
 }
 
 INSTANTIATE_TEST_SUITE_P(EndSignals, HeldUp, testing::Values(SIGINT, SIGTERM, SIGHUP),
