@@ -156,43 +156,32 @@ TEST(SilentServer, IsGivenUpAtStartUpWithTheReportAndTheReason) {
             "talvo: cannot open the screen: the window system did not answer within 5 s\n");
 }
 
-enum class XServer { none, real, refusing, closing_at_once, answering_in_text };
+using Held = HeldDisplay::Connections;
 
 struct UnreachableCase {
   const char* name;
-  XServer server;
+  bool real_server;                    // one with a single screen
+  std::optional<Held> held;            // a display held by the test, with no server
   std::optional<std::string> display;  // after the server's own name, if there is one
   std::string reason;                  // "{}" for DISPLAY's value
+  bool x11_only = false;               // SDL told to try no other driver
 };
 
 class Unreachable : public testing::TestWithParam<UnreachableCase> {};
 
-// Every way of not reaching an X server says which it was: SDL's own word is only
-// that X11 is not available.
+// Every way of not reaching an X server says which it was, whether SDL tried X11
+// alone or others after it: SDL's own word is only that X11 is not available.
 TEST_P(Unreachable, XServerSaysWhy) {
   const UnreachableCase& c = GetParam();
   std::optional<VirtualScreen> screen;
   std::optional<HeldDisplay> held;
   std::string display;
-  switch (c.server) {
-    case XServer::none:
-      break;
-    case XServer::real:
-      display = screen.emplace(640, 480).display_variable();
-      break;
-    case XServer::refusing:
-      display = held.emplace(HeldDisplay::Connections::refused).display_variable();
-      break;
-    case XServer::closing_at_once:
-      display = held.emplace(HeldDisplay::Connections::closed_at_once).display_variable();
-      break;
-    case XServer::answering_in_text:
-      display = held.emplace(HeldDisplay::Connections::answered_in_text).display_variable();
-      break;
-  }
+  if (c.real_server) display = screen.emplace(640, 480).display_variable();
+  if (c.held) display = held.emplace(*c.held).display_variable();
   if (c.display) display = (display.empty() ? "DISPLAY=" : display) + *c.display;
   std::vector<std::string> environment;
   if (!display.empty()) environment.push_back(display);
+  if (c.x11_only) environment.emplace_back("SDL_VIDEODRIVER=x11");
   FiledRun talvo({talvo_program()}, environment);
   EXPECT_EQ(describe(talvo.process().wait_for_exit(20s)), "exit 1");
   EXPECT_EQ(talvo.output(), no_screen_report);
@@ -201,22 +190,27 @@ TEST_P(Unreachable, XServerSaysWhy) {
                                 fmt::format(fmt::runtime(c.reason), value) + "\n");
 }
 
+const std::string refused_or_broken =
+    "the X server at \"{}\" refused the connection or broke it off";
+
 INSTANTIATE_TEST_SUITE_P(
     Display, Unreachable,
-    testing::Values(
-        UnreachableCase{"NotSet", XServer::none, std::nullopt,
-                        "DISPLAY is not set: no X server is named"},
-        UnreachableCase{"Empty", XServer::none, "", "DISPLAY is empty: no X server is named"},
-        UnreachableCase{"Unreadable", XServer::none, "garbage",
-                        "DISPLAY \"{}\" is not the name of an X display"},
-        UnreachableCase{"NoServerThere", XServer::refusing, std::nullopt,
-                        "no X server at \"{}\": Connection refused"},
-        UnreachableCase{"NoSuchScreen", XServer::real, ".3",
-                        "the X server at \"{}\" has no screen 3"},
-        UnreachableCase{"ServerClosesAtOnce", XServer::closing_at_once, std::nullopt,
-                        "the X server at \"{}\" refused the connection or broke it off"},
-        UnreachableCase{"NoServerButText", XServer::answering_in_text, std::nullopt,
-                        "the X server at \"{}\" refused the connection or broke it off"}),
+    testing::Values(UnreachableCase{"NotSet", false, std::nullopt, std::nullopt,
+                                    "DISPLAY is not set: no X server is named"},
+                    UnreachableCase{"Empty", false, std::nullopt, "",
+                                    "DISPLAY is empty: no X server is named"},
+                    UnreachableCase{"Unreadable", false, std::nullopt, "garbage",
+                                    "DISPLAY \"{}\" is not the name of an X display"},
+                    UnreachableCase{"NoServerThere", false, Held::refused, std::nullopt,
+                                    "no X server at \"{}\": Connection refused"},
+                    UnreachableCase{"NoServerThereForX11Only", false, Held::refused, std::nullopt,
+                                    "no X server at \"{}\": Connection refused", true},
+                    UnreachableCase{"NoSuchScreen", true, std::nullopt, ".3",
+                                    "the X server at \"{}\" has no screen 3"},
+                    UnreachableCase{"ServerClosesAtOnce", false, Held::closed_at_once, std::nullopt,
+                                    refused_or_broken},
+                    UnreachableCase{"NoServerButText", false, Held::answered_in_text, std::nullopt,
+                                    refused_or_broken}),
     [](const testing::TestParamInfo<UnreachableCase>& param) { return param.param.name; });
 
 // Colour indexes are no colours: refused alike whatever the mode, never a black screen.
