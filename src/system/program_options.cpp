@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,17 @@ std::vector<const char*> with_single_dash_spellings(int argc, const char* const*
   return arguments;
 }
 
+CLI::Validator pace_check() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        if (parse_pace(text)) return {};
+        return fmt::format(
+            "takes a whole number of at least 1, or 10^E with E from 0 to {}, not {}",
+            largest_pace_exponent, text);
+      },
+      "");
+}
+
 CLI::Validator window_id_check() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
@@ -70,10 +82,12 @@ void describe_options(CLI::App& app, ProgramOptions& options, SaverChoice& saver
   add_time_option(app, options.replay_time,
                   "Start as if the clock had read this time of day at start-up; each figure "
                   "still lasts five minutes by the real clock");
-  app.add_option("--pace", options.pace,
-                 "Draw at most N points a second, so that a figure visibly grows")
+  app.add_option_function<std::string>(
+         "--pace", [&options](const std::string& text) { options.pace = parse_pace(text); },
+         "Draw at most N points a second, so that a figure visibly grows; N may be written "
+         "10^E, as the screen saver's Speed slider gives it")
       ->type_name("N")
-      ->check(at_least(1));
+      ->check(pace_check());
   app.add_flag("--window", options.window,
                "Show the figures in a resizable window rather than on the whole screen; "
                "closing the window ends the program");
@@ -110,6 +124,24 @@ std::optional<int> choose_saver_window(const SaverChoice& saver, const char* han
 }
 
 }  // namespace
+
+std::optional<std::uint64_t> parse_pace(std::string_view text) {
+  const char* end = text.data() + text.size();
+  if (!text.starts_with("10^")) {
+    std::uint64_t pace = 0;
+    const auto [stop, error] = std::from_chars(text.data(), end, pace);
+    if (text.empty() || error != std::errc{} || stop != end || pace == 0) return std::nullopt;
+    return pace;
+  }
+  text.remove_prefix(3);
+  double exponent = 0;
+  const auto [stop, error] = std::from_chars(text.data(), end, exponent, std::chars_format::fixed);
+  if (text.empty() || error != std::errc{} || stop != end ||
+      !(exponent >= 0 && exponent <= largest_pace_exponent)) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(std::llround(std::pow(10.0, exponent)));
+}
 
 std::optional<std::uint64_t> parse_window_id(std::string_view text) {
   const bool hex = text.starts_with("0x") || text.starts_with("0X");

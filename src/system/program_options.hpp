@@ -50,6 +50,14 @@ struct CommandLine {
 // handed over that window, which only --window-id overrides.
 CommandLine read_command_line(int argc, const char* const* argv, const char* handed_over);
 
+// The largest power of ten a pace may be written as: 10^18 points a second still fits.
+inline constexpr double largest_pace_exponent = 18;
+
+// A pace as written: a whole number of points a second from 1 up, or 10^E with E a
+// decimal from 0 to largest_pace_exponent, which the screen saver daemon's Speed
+// slider gives so that its positions spread evenly over the rates the eye tells apart.
+std::optional<std::uint64_t> parse_pace(std::string_view text);
+
 // X resource ids have 29 bits.
 inline constexpr std::uint64_t largest_window_id = 0x1FFF'FFFF;
 

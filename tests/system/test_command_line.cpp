@@ -1,4 +1,5 @@
-// The command-line conventions shared by the program, the tools and the benches.
+// The command-line conventions shared by the program, the tools and the benches, and
+// the values the program's options take.
 
 #include <gtest/gtest.h>
 
@@ -6,9 +7,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "system/command_line_conventions.hpp"
+#include "system/program_options.hpp"
 
 namespace talvo {
 namespace {
@@ -41,6 +44,36 @@ TEST(CommandLine, RefusesARepeatOfAnOptionTakenOnceOnly) {
     }
     EXPECT_EQ(repeated_option(app), c.repeated) << testing::PrintToString(c.words);
   }
+}
+
+// The screen saver daemon's Speed slider gives a decimal exponent with three places.
+TEST(CommandLine, TakesAPaceAsAWholeNumberOrAPowerOfTen) {
+  const std::pair<const char*, std::optional<std::uint64_t>> cases[] = {
+      {"1", 1},
+      {"20000", 20'000},
+      {"18446744073709551615", UINT64_MAX},
+      {"10^0", 1},
+      {"10^4", 10'000},
+      {"10^3.300", 1'995},
+      {"10^4.301", 19'999},
+      {"10^6.700", 5'011'872},
+      {"10^18", 1'000'000'000'000'000'000},
+      {"0", std::nullopt},
+      {"", std::nullopt},
+      {"-5", std::nullopt},
+      {"+5", std::nullopt},
+      {"5 ", std::nullopt},
+      {"18446744073709551616", std::nullopt},
+      {"1e4", std::nullopt},
+      {"10^", std::nullopt},
+      {"10^-0.5", std::nullopt},
+      {"10^18.001", std::nullopt},
+      {"10^4,5", std::nullopt},
+      {"10^4.5x", std::nullopt},
+      {"10^inf", std::nullopt},
+      {"10^nan", std::nullopt},
+  };
+  for (const auto& [text, pace] : cases) EXPECT_EQ(parse_pace(text), pace) << "'" << text << "'";
 }
 
 }  // namespace

@@ -195,7 +195,10 @@ TEST(Program, RefusesWhatItDoesNotUnderstandWithTwoLines) {
       {{"--time", "25:00:00.00"}, "--time: takes a time of day HH:MM:SS.hh"},
       {{"--time", "12:60"}, "--time: takes a time of day"},
       {{"--time", "abc"}, "--time: takes a time of day"},
-      {{"--pace", "0"}, "--pace: takes a whole number of at least 1, not 0"},
+      {{"--pace", "0"},
+       "--pace: takes a whole number of at least 1, or 10^E with E from 0 to 18, "
+       "not 0"},
+      {{"--pace", "10^19"}, "--pace: takes a whole number of at least 1, or 10^E"},
       {{"--arith", "vax"}, "--arith: takes x87 or soft, not vax"},
       {{"--window-id", "0x"}, "--window-id: takes an X window id in decimal or 0x hex, "},
       {{"-window-id", "0"}, "--window-id: takes an X window id"},
