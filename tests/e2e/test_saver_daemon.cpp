@@ -1,6 +1,6 @@
-// talvo chosen from the real screen saver daemon's list, as a user who added it to
-// ~/.xscreensaver runs it: the daemon as an ordinary user (its display modes never
-// run as root), in a home of its own, on the test's own X server.
+// talvo chosen from the real screen saver daemons' lists, as their users run it: each
+// daemon as an ordinary user (their display modes never run as root), in a home of
+// its own, on the test's own X server.
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -8,6 +8,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -31,8 +33,13 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* daemon_user = "nobody";
-const std::vector<std::string> as_daemon_user{"setpriv", "--reuid=nobody", "--regid=nogroup",
-                                              "--clear-groups"};
+
+// `command` run as the daemon's user.
+std::vector<std::string> as_daemon_user(std::vector<std::string> command) {
+  command.insert(command.begin(),
+                 {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+  return command;
+}
 
 std::string proc_file(pid_t pid, const char* name) {
   return read_file(fs::path("/proc") / std::to_string(pid) / name);
@@ -45,11 +52,11 @@ pid_t parent_of(pid_t pid) {
   return static_cast<pid_t>(std::atoi(stat.c_str() + after_name + 4));  // ") S <ppid>"
 }
 
-// Whether `pid` runs the build's talvo: a zombie or a reused id does not.
-bool runs_talvo(pid_t pid) {
+// Whether `pid` runs `program`, seen from any mount namespace: a zombie or a reused
+// id does not.
+bool runs(pid_t pid, const fs::path& program) {
   std::error_code error;
-  const fs::path program = fs::read_symlink(fs::path("/proc") / std::to_string(pid) / "exe", error);
-  return !error && fs::equivalent(program, talvo_program(), error);
+  return fs::equivalent(fs::path("/proc") / std::to_string(pid) / "exe", program, error);
 }
 
 bool descends_from(pid_t pid, pid_t ancestor) {
@@ -59,13 +66,13 @@ bool descends_from(pid_t pid, pid_t ancestor) {
   return false;
 }
 
-// The talvo the daemon runs, other than `not_this`; other tests' talvos run the
+// The `program` the daemon runs, other than `not_this`; other tests' talvos run the
 // same program.
-std::optional<pid_t> talvo_run_by(pid_t daemon, pid_t not_this = 0) {
+std::optional<pid_t> run_by(pid_t daemon, const fs::path& program, pid_t not_this = 0) {
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
     const pid_t pid = static_cast<pid_t>(std::atoi(entry.path().filename().c_str()));
-    if (pid > 0 && pid != not_this && runs_talvo(pid) && descends_from(pid, daemon)) return pid;
+    if (pid > 0 && pid != not_this && runs(pid, program) && descends_from(pid, daemon)) return pid;
   }
   return std::nullopt;
 }
@@ -77,38 +84,96 @@ std::string command_line(pid_t pid) {
   return arguments;
 }
 
-// Gives `home` to the daemon's user; says what stops that user from running talvo
-// here, or nothing.
-std::string why_the_user_cannot_run(const fs::path& home) {
+// Gives `file` to the daemon's user.
+void give_to_daemon_user(const fs::path& file) {
+  const passwd* user = getpwnam(daemon_user);
+  if (user == nullptr || chown(file.c_str(), user->pw_uid, user->pw_gid) != 0) {
+    throw std::system_error(errno, std::generic_category(), "chown " + file.string());
+  }
+}
+
+bool succeeded(const CommandResult& result) {
+  return WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0;
+}
+
+// Gives `home` to the daemon's user; says what stops that user from running
+// `program` here, or nothing.
+std::string why_the_user_cannot_run(const fs::path& home, const fs::path& program) {
   const passwd* user = getpwnam(daemon_user);
   if (user == nullptr) return "no user \"nobody\" on this machine";
   if (chown(home.c_str(), user->pw_uid, user->pw_gid) != 0 || chmod(home.c_str(), 0755) != 0) {
     return "cannot give the home folder to user \"nobody\": " + std::string(strerror(errno));
   }
-  std::vector<std::string> check = as_daemon_user;
-  check.insert(check.end(),
-               {"/bin/sh", "-c", "test -x \"$0\" && test -w \"$1\"", talvo_program(), home});
-  const CommandResult checked = run_command(check, {path_variable()}, 10s);
-  if (!WIFEXITED(checked.status) || WEXITSTATUS(checked.status) != 0) {
+  const CommandResult checked = run_command(
+      as_daemon_user({"/bin/sh", "-c", "test -x \"$0\" && test -w \"$1\"", program, home}),
+      {path_variable()}, 10s);
+  if (!succeeded(checked)) {
     return fmt::format("user \"nobody\" cannot run {} or write in {} (setpriv status {})",
-                       talvo_program(), home.string(), checked.status);
+                       program.string(), home.string(), checked.status);
   }
   return {};
 }
 
-// The daemon with a list of two: talvo at its own pace, then as the slider sets it.
+// The build installed as the package installs it, into a folder of its own that the
+// daemon's user can read.
+class InstalledTalvo {
+ public:
+  InstalledTalvo() {
+    chmod(root_.path().c_str(), 0755);
+    const CommandResult installed =
+        run_command({TALVO_CMAKE, "--install", TALVO_BUILD_DIR, "--prefix", "/usr"},
+                    {path_variable(), "DESTDIR=" + root_.path().string()}, 60s, true);
+    if (!succeeded(installed)) throw std::runtime_error("not installed: " + installed.output);
+  }
+
+  fs::path data_folder() const { return root_.path() / "usr/share"; }
+  fs::path hack_folder() const { return root_.path() / "usr" / TALVO_HACK_DIR; }
+  // The program itself, which the daemons' hack is a link to.
+  fs::path program() const { return fs::canonical(hack_folder() / "talvo"); }
+  // `command` run where the hack and the program lie where the package puts them, in
+  // a mount namespace of its own; the daemon's other hacks are not there.
+  std::vector<std::string> in_place(std::vector<std::string> command) const {
+    std::vector<std::string> mounted{
+        "unshare",
+        "--mount",
+        "--propagation",
+        "private",
+        "/bin/sh",
+        "-ec",
+        R"(mount --bind "$1" "$2"; mount --bind "$3" "$4"; shift 4; exec "$@")",
+        "sh"};
+    for (const fs::path& folder : {hack_folder(), program().parent_path()}) {
+      mounted.insert(mounted.end(), {folder, "/" / folder.lexically_relative(root_.path())});
+    }
+    mounted.insert(mounted.end(), command.begin(), command.end());
+    return mounted;
+  }
+
+ private:
+  TemporaryDirectory root_;
+};
+
+// A list of two for the daemon: talvo at its own pace, then as the Speed slider sets
+// it, the settings program writing the slider's value as it gives it.
+void write_list_of_two(const fs::path& home) {
+  const std::string talvo = talvo_program();
+  std::ofstream(home / ".xscreensaver")
+      << "timeout: 0:30:00\ncycle: 0\nlock: False\nfade: False\nunfade: False\n"
+      << "splash: False\nmode: one\nselected: 0\n"
+      << "programs: " << talvo << " -root \\n\\\n  " << talvo << " --pace 10^4.301 -root \\n\n";
+  give_to_daemon_user(home / ".xscreensaver");
+}
+
+// The X screen saver daemon, finding the programs of its list in `path` ("PATH=...").
 class SaverDaemon {
  public:
-  SaverDaemon(const VirtualScreen& screen, const fs::path& home)
+  SaverDaemon(const VirtualScreen& screen, const fs::path& home, const std::string& path)
       : home_(home),
-        environment_{path_variable(), screen.display_variable(), "HOME=" + home.string(),
+        environment_{path, screen.display_variable(), "HOME=" + home.string(),
                      "XDG_RUNTIME_DIR=" + home.string()} {
-    write_settings();
     log_ = open_file(home / "log", O_WRONLY | O_CREAT);
-    std::vector<std::string> command = as_daemon_user;
-    command.insert(command.end(), {"xscreensaver", "-no-splash", "-verbose"});
     daemon_.emplace(
-        command, environment_,
+        as_daemon_user({"xscreensaver", "-no-splash", "-verbose"}), environment_,
         std::vector<Redirect>{{STDOUT_FILENO, log_.get()}, {STDERR_FILENO, log_.get()}});
   }
 
@@ -123,19 +188,6 @@ class SaverDaemon {
   }
 
  private:
-  void write_settings() const {
-    const std::string talvo = talvo_program();
-    std::ofstream(home_ / ".xscreensaver")
-        << "timeout: 0:30:00\ncycle: 0\nlock: False\nfade: False\nunfade: False\n"
-        << "splash: False\nmode: one\nselected: 0\n"
-        << "programs: " << talvo << " -root \\n\\\n  " << talvo << " --pace 20000 -root \\n\n";
-    const fs::path settings = home_ / ".xscreensaver";
-    const passwd* user = getpwnam(daemon_user);
-    if (chown(settings.c_str(), user->pw_uid, user->pw_gid) != 0) {
-      throw std::system_error(errno, std::generic_category(), "chown " + settings.string());
-    }
-  }
-
   fs::path home_;
   std::vector<std::string> environment_;
   UniqueFd log_;
@@ -159,15 +211,18 @@ bool talvo_draws(const VirtualScreen& screen) {
 
 TEST(ScreensaverDaemon, RunsTalvoRestingAtItsPaceAndEndsItWithItself) {
   TemporaryDirectory home;
-  if (const std::string why = why_the_user_cannot_run(home.path()); !why.empty()) {
+  const fs::path program = talvo_program();
+  if (const std::string why = why_the_user_cannot_run(home.path(), program); !why.empty()) {
     GTEST_SKIP() << "the daemon cannot run here: " << why;
   }
+  write_list_of_two(home.path());
   VirtualScreen screen(640, 480);
-  SaverDaemon daemon(screen, home.path());
+  SaverDaemon daemon(screen, home.path(), path_variable());
   ASSERT_TRUE(eventually([&] { return daemon.command({"-activate"}); }, 15s)) << daemon.log();
 
   std::optional<pid_t> talvo;
-  ASSERT_TRUE(eventually([&] { return (talvo = talvo_run_by(daemon.process().pid())); }, 15s))
+  const pid_t daemon_pid = daemon.process().pid();
+  ASSERT_TRUE(eventually([&] { return (talvo = run_by(daemon_pid, program)); }, 15s))
       << daemon.log();
   EXPECT_TRUE(talvo_draws(screen)) << daemon.log();
   EXPECT_TRUE(rests_within({*talvo, screen.server_pid()}, 0.05, 3s, 20s))
@@ -176,21 +231,106 @@ TEST(ScreensaverDaemon, RunsTalvoRestingAtItsPaceAndEndsItWithItself) {
   // The slider's value, from the settings file to talvo's own command line.
   const pid_t at_default = *talvo;
   ASSERT_TRUE(daemon.command({"-select", "2"})) << daemon.log();
-  ASSERT_TRUE(
-      eventually([&] { return (talvo = talvo_run_by(daemon.process().pid(), at_default)); }, 15s))
+  ASSERT_TRUE(eventually([&] { return (talvo = run_by(daemon_pid, program, at_default)); }, 15s))
       << daemon.log();
-  EXPECT_NE(command_line(*talvo).find(" --pace 20000 "), std::string::npos) << command_line(*talvo);
-  EXPECT_TRUE(eventually([&] { return !runs_talvo(at_default); }, 5s)) << "the first one runs on";
+  EXPECT_NE(command_line(*talvo).find(" --pace 10^4.301 "), std::string::npos)
+      << command_line(*talvo);
+  EXPECT_TRUE(eventually([&] { return !runs(at_default, program); }, 5s))
+      << "the first one runs on";
   EXPECT_TRUE(talvo_draws(screen));
 
   ASSERT_TRUE(daemon.command({"-deactivate"}));
-  EXPECT_TRUE(eventually([&] { return !runs_talvo(*talvo); }, 5s)) << "it outlived the saver";
+  EXPECT_TRUE(eventually([&] { return !runs(*talvo, program); }, 5s)) << "it outlived the saver";
 
   ASSERT_TRUE(daemon.command({"-activate"}));
-  ASSERT_TRUE(eventually([&] { return (talvo = talvo_run_by(daemon.process().pid())); }, 15s));
+  ASSERT_TRUE(eventually([&] { return (talvo = run_by(daemon_pid, program)); }, 15s));
   daemon.process().send_signal(SIGTERM);
   EXPECT_TRUE(daemon.process().wait_for_exit(5s));
-  EXPECT_TRUE(eventually([&] { return !runs_talvo(*talvo); }, 5s)) << "it outlived the daemon";
+  EXPECT_TRUE(eventually([&] { return !runs(*talvo, program); }, 5s)) << "it outlived the daemon";
+}
+
+// MATE's saver in a session of its own: its message bus, its settings in a key file
+// as its preferences write them (talvo alone), the package's entry found through
+// XDG_DATA_DIRS, in the menu that its preferences list, and the hack in its place:
+// the saver runs only programs of its trusted folders.
+class MateSaver {
+ public:
+  MateSaver(const VirtualScreen& screen, const fs::path& home, const InstalledTalvo& installed)
+      : home_(home) {
+    const std::string bus = "unix:path=" + (home / "bus").string();
+    environment_ = {path_variable(),
+                    screen.display_variable(),
+                    "HOME=" + home.string(),
+                    "XDG_RUNTIME_DIR=" + home.string(),
+                    "XDG_CONFIG_HOME=" + (home / ".config").string(),
+                    "XDG_DATA_DIRS=" + installed.data_folder().string() + ":/usr/share",
+                    "XDG_CURRENT_DESKTOP=MATE",
+                    "GSETTINGS_BACKEND=keyfile",
+                    "DBUS_SESSION_BUS_ADDRESS=" + bus,
+                    "NO_AT_BRIDGE=1",
+                    "GTK_A11Y=none"};
+    write_settings();
+    log_ = open_file(home / "log", O_WRONLY | O_CREAT);
+    const std::vector<Redirect> to_log{{STDOUT_FILENO, log_.get()}, {STDERR_FILENO, log_.get()}};
+    bus_.emplace(as_daemon_user({"dbus-daemon", "--session", "--nofork", "--address=" + bus}),
+                 environment_, to_log);
+    if (!eventually([&] { return fs::exists(home / "bus"); }, 10s)) {
+      throw std::runtime_error("the session's message bus did not start");
+    }
+    saver_.emplace(
+        installed.in_place(as_daemon_user({"mate-screensaver", "--no-daemon", "--debug"})),
+        environment_, to_log);
+  }
+
+  pid_t pid() const { return saver_->pid(); }
+  std::string log() const { return read_file(home_ / "log"); }
+  // Sends the saver a command over the session's bus ("--activate"); false when it
+  // refuses or does not listen yet.
+  bool command(const std::string& word) const {
+    return succeeded(
+        run_command(as_daemon_user({"mate-screensaver-command", word}), environment_, 10s, true));
+  }
+
+ private:
+  void write_settings() const {
+    const fs::path folder = home_ / ".config/glib-2.0/settings";
+    fs::create_directories(folder);
+    std::ofstream(folder / "keyfile") << "[org/mate/screensaver]\nmode='single'\n"
+                                      << "themes=['screensavers-talvo']\nlock-enabled=false\n";
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(home_ / ".config")) {
+      give_to_daemon_user(entry.path());
+    }
+    give_to_daemon_user(home_ / ".config");
+  }
+
+  fs::path home_;
+  std::vector<std::string> environment_;
+  UniqueFd log_;
+  std::optional<ChildProcess> bus_;
+  std::optional<ChildProcess> saver_;
+};
+
+// An entry the saver's list hides is not found when chosen: the saver logs that it
+// has no information for the theme and shows black.
+TEST(MateScreensaver, FindsTheInstalledEntryAndRunsTalvoDrawing) {
+  TemporaryDirectory home;
+  const InstalledTalvo installed;
+  if (const std::string why = why_the_user_cannot_run(home.path(), installed.program());
+      !why.empty()) {
+    GTEST_SKIP() << "the saver cannot run here: " << why;
+  }
+  VirtualScreen screen(640, 480);
+  MateSaver saver(screen, home.path(), installed);
+  ASSERT_TRUE(eventually([&] { return saver.command("--activate"); }, 15s)) << saver.log();
+
+  std::optional<pid_t> talvo;
+  ASSERT_TRUE(eventually([&] { return (talvo = run_by(saver.pid(), installed.program())); }, 15s))
+      << saver.log();
+  EXPECT_TRUE(talvo_draws(screen)) << saver.log();
+
+  ASSERT_TRUE(saver.command("--deactivate")) << saver.log();
+  EXPECT_TRUE(eventually([&] { return !runs(*talvo, installed.program()); }, 5s))
+      << "it outlived the saver";
 }
 
 }  // namespace
