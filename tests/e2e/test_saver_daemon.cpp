@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -130,6 +131,11 @@ class InstalledTalvo {
   fs::path hack_folder() const { return root_.path() / "usr" / TALVO_HACK_DIR; }
   // The program itself, which the daemons' hack is a link to.
   fs::path program() const { return fs::canonical(hack_folder() / "talvo"); }
+  fs::path manual() const { return data_folder() / "man/man6/talvo.6.gz"; }
+  // PATH for a daemon that finds the hack by its name, this hack first.
+  std::string path_with_hack() const {
+    return "PATH=" + hack_folder().string() + ":" + path_variable().substr(sizeof("PATH=") - 1);
+  }
   // `command` run where the hack and the program lie where the package puts them, in
   // a mount namespace of its own; the daemon's other hacks are not there.
   std::vector<std::string> in_place(std::vector<std::string> command) const {
@@ -247,6 +253,64 @@ TEST(ScreensaverDaemon, RunsTalvoRestingAtItsPaceAndEndsItWithItself) {
   daemon.process().send_signal(SIGTERM);
   EXPECT_TRUE(daemon.process().wait_for_exit(5s));
   EXPECT_TRUE(eventually([&] { return !runs(*talvo, program); }, 5s)) << "it outlived the daemon";
+}
+
+// The commands of the manual's steps that make and fill ~/.xscreensaver, as its
+// reader copies them: each line after a "$ " prompt, with the lines indented under it.
+std::string xscreensaver_steps(const fs::path& manual) {
+  const CommandResult page =
+      run_command({"man", "-l", manual}, {path_variable(), "MANWIDTH=200", "LC_ALL=C"}, 10s);
+  std::istringstream lines(page.output);
+  std::string steps, command;
+  std::size_t prompt_at = std::string::npos;
+  const auto end_command = [&] {
+    if (command.find(".xscreensaver") != std::string::npos) steps += command;
+    command.clear();
+    prompt_at = std::string::npos;
+  };
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t text_at = line.find_first_not_of(' ');
+    const bool under_prompt =
+        prompt_at != std::string::npos && text_at != std::string::npos && text_at > prompt_at;
+    if (!under_prompt) end_command();
+    if (text_at != std::string::npos && line.compare(text_at, 2, "$ ") == 0) {
+      prompt_at = text_at;
+      command = line.substr(text_at + 2) + '\n';
+    } else if (under_prompt) {
+      command += line.substr(text_at) + '\n';
+    }
+  }
+  end_command();
+  return steps;
+}
+
+// A new user, whose home has no ~/.xscreensaver: the manual's steps as written give
+// the daemon a list with talvo first and the system's hacks after it.
+TEST(ScreensaverDaemon, ListsTalvoAfterTheManualsStepsInANewUsersHome) {
+  TemporaryDirectory home;
+  const InstalledTalvo installed;
+  if (const std::string why = why_the_user_cannot_run(home.path(), installed.program());
+      !why.empty()) {
+    GTEST_SKIP() << "the daemon cannot run here: " << why;
+  }
+  const std::string steps = xscreensaver_steps(installed.manual());
+  ASSERT_NE(steps, "") << "no steps in the manual";
+  const CommandResult done =
+      run_command(as_daemon_user({"/bin/sh", "-ec", steps}),
+                  {path_variable(), "HOME=" + home.path().string()}, 10s, true);
+  ASSERT_TRUE(succeeded(done)) << steps << done.output;
+  const std::string list = read_file(home.path() / ".xscreensaver");
+  EXPECT_NE(list.find("galaxy --root"), std::string::npos) << "the system's hacks are gone";
+
+  VirtualScreen screen(640, 480);
+  SaverDaemon daemon(screen, home.path(), installed.path_with_hack());
+  ASSERT_TRUE(eventually([&] { return daemon.command({"-select", "1"}); }, 15s)) << daemon.log();
+  std::optional<pid_t> talvo;
+  ASSERT_TRUE(eventually(
+      [&] { return (talvo = run_by(daemon.process().pid(), installed.program())); }, 15s))
+      << list.substr(0, 200) << daemon.log();
+  EXPECT_EQ(command_line(*talvo), "talvo --root ");
+  EXPECT_TRUE(talvo_draws(screen)) << daemon.log();
 }
 
 // MATE's saver in a session of its own: its message bus, its settings in a key file
