@@ -284,15 +284,25 @@ std::string xscreensaver_steps(const fs::path& manual) {
   return steps;
 }
 
-// A new user, whose home has no ~/.xscreensaver: the manual's steps as written give
-// the daemon a list with talvo first and the system's hacks after it.
-TEST(ScreensaverDaemon, ListsTalvoAfterTheManualsStepsInANewUsersHome) {
+// The package installed and a new user's empty home, for a daemon of that user's.
+class ForANewUser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string why = why_the_user_cannot_run(home.path(), installed.program());
+        !why.empty()) {
+      GTEST_SKIP() << "the daemon cannot run here: " << why;
+    }
+  }
+
   TemporaryDirectory home;
   const InstalledTalvo installed;
-  if (const std::string why = why_the_user_cannot_run(home.path(), installed.program());
-      !why.empty()) {
-    GTEST_SKIP() << "the daemon cannot run here: " << why;
-  }
+};
+
+class XScreensaverForANewUser : public ForANewUser {};
+
+// No ~/.xscreensaver yet: the manual's steps as written give the daemon a list with
+// talvo first and the system's hacks after it.
+TEST_F(XScreensaverForANewUser, ListsTalvoFirstAfterTheManualsSteps) {
   const std::string steps = xscreensaver_steps(installed.manual());
   ASSERT_NE(steps, "") << "no steps in the manual";
   const CommandResult done =
@@ -374,15 +384,11 @@ class MateSaver {
   std::optional<ChildProcess> saver_;
 };
 
+class MateScreensaver : public ForANewUser {};
+
 // An entry the saver's list hides is not found when chosen: the saver logs that it
 // has no information for the theme and shows black.
-TEST(MateScreensaver, FindsTheInstalledEntryAndRunsTalvoDrawing) {
-  TemporaryDirectory home;
-  const InstalledTalvo installed;
-  if (const std::string why = why_the_user_cannot_run(home.path(), installed.program());
-      !why.empty()) {
-    GTEST_SKIP() << "the saver cannot run here: " << why;
-  }
+TEST_F(MateScreensaver, FindsTheInstalledEntryAndRunsTalvoDrawing) {
   VirtualScreen screen(640, 480);
   MateSaver saver(screen, home.path(), installed);
   ASSERT_TRUE(eventually([&] { return saver.command("--activate"); }, 15s)) << saver.log();
