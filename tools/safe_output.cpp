@@ -1,15 +1,20 @@
 #include "safe_output.hpp"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <utility>
 
 namespace talvo {
@@ -19,9 +24,36 @@ namespace {
 constexpr int most_link_hops = 40;
 constexpr std::string_view temporary_suffix = ".XXXXXX";
 
-// The signals that end a process by default while it writes, SIGXFSZ among them
-// (a file size limit met mid-picture).
-constexpr std::array ending_signals{SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGXCPU, SIGXFSZ};
+// Whether a signal's default action ends the process: the others stop it, continue
+// it or are ignored, and SIGKILL cannot be caught.
+bool ends_by_default(int number) {
+  switch (number) {
+    case SIGCHLD:
+    case SIGCONT:
+    case SIGSTOP:
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:
+    case SIGURG:
+    case SIGWINCH:
+    case SIGKILL:
+      return false;
+    default:
+      // The numbers between the named signals and SIGRTMIN are the C library's own.
+      return number <= SIGSYS || number >= SIGRTMIN;
+  }
+}
+
+// Every signal that can end the process while it writes: SIGXFSZ (a file size limit
+// met mid-picture), SIGPIPE, SIGUSR1, SIGALRM, the real-time ones and the rest.
+sigset_t ending_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int number = 1; number <= SIGRTMAX; ++number) {
+    if (ends_by_default(number)) sigaddset(&set, number);
+  }
+  return set;
+}
 
 // The process's one temporary file, for the signal handler: it may touch no more than
 // a flag and a fixed buffer.
@@ -36,7 +68,9 @@ void remove_temporary_and_end(int number) {
 
 // Signals ignored by the caller (nohup) stay ignored.
 void install_cleanup_handlers() {
-  for (const int number : ending_signals) {
+  const sigset_t ending = ending_signals();
+  for (int number = 1; number <= SIGRTMAX; ++number) {
+    if (sigismember(&ending, number) != 1) continue;
     struct sigaction old {};
     sigaction(number, nullptr, &old);
     if (old.sa_handler == SIG_IGN) continue;
@@ -52,9 +86,7 @@ void install_cleanup_handlers() {
 class BlockedSignals {
  public:
   BlockedSignals() {
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    for (const int number : ending_signals) sigaddset(&blocked, number);
+    const sigset_t blocked = ending_signals();
     sigprocmask(SIG_BLOCK, &blocked, &earlier_);
   }
   BlockedSignals(const BlockedSignals&) = delete;
@@ -70,11 +102,15 @@ class BlockedSignals {
   throw OutputFailure(what.empty() ? reason : what + ": " + reason);
 }
 
-// The file a chain of symbolic links ends at; the name itself when it is no link.
-std::string resolved_target(std::filesystem::path path) {
+// Where a chain of symbolic links ends, or the first name on it where `stop_at`
+// holds; the name itself when it is no link.
+std::filesystem::path follow_links(
+    std::filesystem::path path, const std::function<bool(const std::filesystem::path&)>& stop_at) {
   for (int hop = 0; hop < most_link_hops; ++hop) {
     struct stat status {};
-    if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path.string();
+    if (stop_at(path) || lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+      return path;
+    }
     std::string link(PATH_MAX, '\0');
     const ssize_t length = readlink(path.c_str(), link.data(), link.size());
     if (length < 0) fail("");
@@ -83,6 +119,59 @@ std::string resolved_target(std::filesystem::path path) {
   }
   errno = ELOOP;
   fail("");
+}
+
+std::string resolved_target(const std::filesystem::path& path) {
+  return follow_links(path, [](const std::filesystem::path&) { return false; }).string();
+}
+
+std::optional<std::string> real_path(const std::filesystem::path& path) {
+  std::array<char, PATH_MAX> resolved{};
+  if (realpath(path.empty() ? "." : path.c_str(), resolved.data()) == nullptr) return std::nullopt;
+  return std::string(resolved.data());
+}
+
+// The number a name of this process's folder of descriptors (/proc/self/fd, and so
+// /dev/fd, or a thread's) gives, kept apart from any other process's.
+std::optional<int> own_descriptor_number(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  int number = -1;
+  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
+  if (name.empty() || error != std::errc() || end != name.data() + name.size()) return std::nullopt;
+  const std::optional<std::string> folder = real_path(path.parent_path());
+  const std::optional<std::string> own = real_path("/proc/self");
+  if (!folder || !own || !folder->starts_with(*own + "/")) return std::nullopt;
+  const std::string_view inside = std::string_view(*folder).substr(own->size());
+  const bool a_threads = inside.starts_with("/task/") && inside.ends_with("/fd");
+  if (inside != "/fd" && !a_threads) return std::nullopt;
+  return number;
+}
+
+// The descriptor already open in this process that a name reaches through its links,
+// as /dev/stdout, /dev/fd/N and /proc/self/fd/N do.
+std::optional<int> open_descriptor_named(const std::string& name) {
+  const auto is_descriptor = [](const std::filesystem::path& path) {
+    return own_descriptor_number(path).has_value();
+  };
+  return own_descriptor_number(follow_links(name, is_descriptor));
+}
+
+bool has_capability(int capability) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  std::array<__user_cap_data_struct, _LINUX_CAPABILITY_U32S_3> sets{};
+  if (syscall(SYS_capget, &header, sets.data()) != 0) return false;
+  const auto word = static_cast<std::size_t>(capability / 32);
+  return (sets[word].effective & (1U << (capability % 32))) != 0;
+}
+
+// The kernel's rule for a sticky folder such as /tmp: only the file's owner, the
+// folder's or a holder of CAP_FOWNER may put another file in its place.
+bool replacement_forbidden(const std::filesystem::path& target, const struct stat& existing) {
+  struct stat folder {};
+  const std::filesystem::path parent = target.parent_path();
+  if (stat(parent.empty() ? "." : parent.c_str(), &folder) != 0) return false;
+  return (folder.st_mode & S_ISVTX) != 0 && existing.st_uid != geteuid() &&
+         folder.st_uid != geteuid() && !has_capability(CAP_FOWNER);
 }
 
 mode_t new_file_mode() {
@@ -128,10 +217,10 @@ void copy_all(int from, int to) {
 }  // namespace
 
 SafeOutput::SafeOutput(const std::string& name) {
-  if (name == "-") {
-    if (isatty(STDOUT_FILENO) == 1) throw OutputFailure("a picture is not written to a terminal");
-    kind_ = Kind::written_through;
-    stream_ = stdout;
+  const std::optional<int> open_descriptor =
+      name == "-" ? std::optional<int>(STDOUT_FILENO) : open_descriptor_named(name);
+  if (open_descriptor) {
+    write_through_descriptor(*open_descriptor);
     return;
   }
   struct stat existing {};
@@ -142,7 +231,6 @@ SafeOutput::SafeOutput(const std::string& name) {
     fail("");
   }
   if (exists && is_device_or_fifo(existing.st_mode)) {
-    // Opened by the name given, which also reaches a pipe through /proc/self/fd.
     target_ = name;
     open_in_place(existing);
   } else if (exists && !S_ISREG(existing.st_mode)) {
@@ -151,12 +239,17 @@ SafeOutput::SafeOutput(const std::string& name) {
     // The new file takes the old one's place, the end of any chain of links.
     target_ = resolved_target(name);
     if (exists && euidaccess(target_.c_str(), W_OK) != 0) fail("");
+    // Hard links are written into, not replaced (see open_temporary_beside).
+    if (exists && existing.st_nlink == 1 && replacement_forbidden(target_, existing)) {
+      errno = EPERM;
+      fail("another user's file in a sticky folder cannot be replaced");
+    }
     open_temporary_beside(exists ? &existing : nullptr);
   }
 }
 
 SafeOutput::~SafeOutput() {
-  if (stream_ != nullptr && stream_ != stdout) std::fclose(stream_);
+  if (stream_ != nullptr) std::fclose(stream_);
   if (temporary_.empty()) return;
   const BlockedSignals blocked;
   unlink(temporary_.c_str());
@@ -211,6 +304,23 @@ void SafeOutput::open_temporary_beside(const struct stat* existing) {
   if (fchmod(descriptor, mode) != 0) fail("cannot set the mode of the new file");
 }
 
+// A copy of the descriptor shares its offset, so the picture lands where the
+// descriptor stands, after what was written through it before.
+void SafeOutput::write_through_descriptor(int descriptor) {
+  const int flags = fcntl(descriptor, F_GETFL);
+  if (flags < 0) fail("");
+  if ((flags & O_ACCMODE) == O_RDONLY) throw OutputFailure("open for reading only: not written");
+  if (isatty(descriptor) == 1) throw OutputFailure("a picture is not written to a terminal");
+  const int copy = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) fail("");
+  kind_ = Kind::written_through;
+  stream_ = fdopen(copy, "wb");
+  if (stream_ == nullptr) {
+    close(copy);
+    fail("");
+  }
+}
+
 void SafeOutput::open_in_place(const struct stat& existing) {
   const int descriptor = open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) fail("");
@@ -245,7 +355,7 @@ void SafeOutput::finish_stream() {
     written = false;
     error = errno;
   }
-  if (stream != stdout && std::fclose(stream) != 0 && written) {
+  if (std::fclose(stream) != 0 && written) {
     written = false;
     error = errno;
   }

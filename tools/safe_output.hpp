@@ -2,7 +2,9 @@
 // Where a tool writes the file it was asked for, so that nothing but that file's
 // contents ever changes: a regular file is replaced whole or not at all and keeps its
 // mode, owner and links; a symbolic link's target is written; a device or a FIFO is
-// written through in place and never replaced; "-" is standard output.
+// written through in place and never replaced; "-" is standard output, and a name
+// that reaches a descriptor already open (/dev/stdout, /dev/fd/N) is that descriptor,
+// written through at its offset.
 
 #include <sys/stat.h>
 
@@ -42,6 +44,7 @@ class SafeOutput {
 
   void open_temporary_beside(const struct stat* existing);
   void open_in_place(const struct stat& existing);
+  void write_through_descriptor(int descriptor);
   void finish_stream();
   void put_in_place();
 

@@ -164,6 +164,43 @@ TEST(RenderOutput, WritesALinksTargetAFifosReaderAndStandardOutput) {
   EXPECT_TRUE(through_proc.messages == picture) << through_proc.messages.substr(0, 200);
 }
 
+// A name that reaches a descriptor the shell opened is that descriptor: the picture
+// goes where it stands, between what was written before and after, and the file
+// behind it is never replaced.
+TEST(RenderOutput, WritesThroughADescriptorANameReachesAtItsOffset) {
+  const std::string picture = small_picture();
+  struct Case {
+    const char* shell;  // "render NAME" runs the small render into NAME
+    std::string bundle;
+  };
+  const Case cases[] = {
+      {"{ echo HEADER; render /dev/stdout; echo TRAILER; } >bundle",
+       "HEADER\n" + picture + "TRAILER\n"},
+      {"echo earlier >bundle && render /dev/stdout >>bundle", "earlier\n" + picture},
+      {"{ echo HEADER >&3; render /dev/fd/3; echo TRAILER >&3; } 3>bundle",
+       "HEADER\n" + picture + "TRAILER\n"},
+      {"echo HEADER >bundle && render /proc/self/fd/4 4>>bundle", "HEADER\n" + picture},
+      {"ln -s /dev/stdout linked.png && { echo HEADER; render linked.png; } >bundle",
+       "HEADER\n" + picture},
+  };
+  // The small render's words, quoted for the shell, with the output's name last.
+  std::vector<std::string> words = small_render("");
+  words.pop_back();
+  std::string render = std::string("render() { '") + render_program() + "'";
+  for (const std::string& word : words) render += " '" + word + "'";
+  render += " \"$1\"; }";
+  for (const Case& c : cases) {
+    const TemporaryDirectory directory;
+    const std::string script = render + R"( && cd "$0" && )" + c.shell;
+    const CommandResult run =
+        run_command({"/bin/sh", "-c", script, directory.path()}, {path_variable()}, 60s, true);
+    EXPECT_EQ(run.status, 0) << c.shell << ": " << run.output;
+    const std::string bundle = read_file(directory.path() / "bundle");
+    EXPECT_TRUE(bundle == c.bundle)
+        << c.shell << ": " << bundle.size() << " bytes, begins " << bundle.substr(0, 8);
+  }
+}
+
 TEST(RenderOutput, ReplacesARegularFileWholeKeepingItsModeOwnerAndLinks) {
   const std::string picture = small_picture();
   const TemporaryDirectory directory;
@@ -228,6 +265,36 @@ TEST(RenderOutput, RefusesWhatCannotBeWrittenBeforeTheFirstPoint) {
   EXPECT_EQ(entries(directory.path()), 1U);  // the directory in the way, and nothing beside it
 }
 
+// In a sticky folder only a file's owner may replace it, though others may write it.
+TEST(RenderOutput, AnotherUsersFileInAStickyFolderIsRefusedBeforeTheFirstPoint) {
+  if (geteuid() != 0) GTEST_SKIP() << "running as another user takes root";
+  const std::vector<std::string> as_nobody{"setpriv", "--reuid=nobody", "--regid=nogroup",
+                                           "--clear-groups"};
+  std::vector<std::string> command = as_nobody;
+  command.insert(command.end(), {"test", "-x", render_program()});
+  if (run_command(command, {path_variable()}, 10s).status != 0) {
+    GTEST_SKIP() << "user nobody cannot run " << render_program();
+  }
+  const TemporaryDirectory directory;
+  const fs::path sticky = directory.path() / "shared";
+  fs::create_directory(sticky);
+  ASSERT_EQ(chmod(directory.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+  const fs::path file = sticky / "theirs.png";
+  write_text_file(file, "old");
+  ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+  command = as_nobody;
+  command.insert(command.end(), {render_program(), "--points", endless, "--output", file});
+  const CommandResult run = run_command(command, {path_variable()}, 60s, true);
+  EXPECT_EQ(describe(run.status), "exit 1") << run.output;
+  EXPECT_EQ(run.output,
+            fmt::format("talvo-render: {}: another user's file in a sticky folder cannot be "
+                        "replaced: Operation not permitted\n",
+                        file.string()));
+  EXPECT_EQ(read_file(file), "old");
+  EXPECT_EQ(entries(sticky), 1U) << "a temporary file was left";
+}
+
 TEST(RenderOutput, APictureTooLargeForTheMemoryFailsBeforeTheFirstPoint) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
@@ -245,7 +312,8 @@ TEST(RenderOutput, APictureTooLargeForTheMemoryFailsBeforeTheFirstPoint) {
 }
 
 TEST(RenderOutput, AnEndingSignalRemovesTheUnfinishedFile) {
-  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+  for (const int signal_number :
+       {SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGRTMIN}) {
     const TemporaryDirectory directory;
     ChildProcess child(
         {render_program(), "--points", endless, "--output", directory.path() / "figure.png"}, {},
