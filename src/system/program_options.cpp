@@ -101,15 +101,26 @@ void describe_options(CLI::App& app, ProgramOptions& options, SaverChoice& saver
       ->check(window_id_check());
 }
 
+// The saver mode asked for, as the refusal names it: an option typed before the
+// daemon's variable.
+std::optional<std::string_view> saver_mode(const SaverChoice& saver, const char* handed_over) {
+  if (saver.root) return "--root";
+  if (saver.window_id) return "--window-id";
+  if (handed_over != nullptr) return "XSCREENSAVER_WINDOW";
+  return std::nullopt;
+}
+
 // An explicit window first, then the one the daemon hands over (an empty variable
-// hands over none), then the root. A window of its own is no screen saver's.
+// hands over none), then the root. A window of its own, or its keys, are no screen
+// saver's.
 std::optional<int> choose_saver_window(const SaverChoice& saver, const char* handed_over,
                                        ProgramOptions& options) {
-  if (options.window && (saver.root || saver.window_id)) {
-    return refuse("talvo", fmt::format("--window cannot be used with {}",
-                                       saver.root ? "--root" : "--window-id"));
-  }
   if (handed_over != nullptr && *handed_over == '\0') handed_over = nullptr;
+  const std::optional<std::string_view> mode = saver_mode(saver, handed_over);
+  if (mode && (options.window || options.window_keys)) {
+    return refuse("talvo", fmt::format("{} cannot be used with {}",
+                                       options.window ? "--window" : "--window-keys", *mode));
+  }
   if (saver.window_id) {
     options.saver_window = parse_window_id(*saver.window_id);
   } else if (handed_over != nullptr) {

@@ -187,6 +187,7 @@ TEST(Program, RefusesWhatItDoesNotUnderstandWithTwoLines) {
   struct Case {
     std::vector<std::string> arguments;
     const char* reason;
+    std::vector<std::string> environment = {};
   };
   const Case cases[] = {
       {{"--bogus"}, "unrecognized option '--bogus'"},
@@ -208,12 +209,19 @@ TEST(Program, RefusesWhatItDoesNotUnderstandWithTwoLines) {
       {{"--", "--window"}, "extra operand '--window'"},
       {{"--root", "--window"}, "--window cannot be used with --root"},
       {{"--window", "--window-id", "7"}, "--window cannot be used with --window-id"},
+      {{"--window"}, "--window cannot be used with XSCREENSAVER_WINDOW", {"XSCREENSAVER_WINDOW=7"}},
+      {{"--window-keys", "--root"}, "--window-keys cannot be used with --root"},
+      {{"--window-keys", "-window-id", "7"}, "--window-keys cannot be used with --window-id"},
+      {{"--window-keys"},
+       "--window-keys cannot be used with XSCREENSAVER_WINDOW",
+       {"XSCREENSAVER_WINDOW=0x7"}},
       {{"--pace", "5", "--pace", "6"}, "option '--pace' was given more than once"},
       {{"--window", "--window"}, "option '--window' was given more than once"},
       {{"--window=false"}, "option '--window' doesn't allow an argument"},
   };
   for (const Case& c : cases) {
-    const Outcome outcome = run(Start().with_arguments(c.arguments));
+    const Outcome outcome =
+        run(Start().with_arguments(c.arguments).with_environment(c.environment));
     const std::string what = c.arguments.front();
     EXPECT_EQ(outcome.status, 2) << what;
     EXPECT_EQ(outcome.out, "") << what;
