@@ -1,10 +1,10 @@
 #pragma once
 // The platform's timer thread behind the clock, on the platform's own time (`Time`:
-// `now()`, the real-time clock as a std::timespec, and `local(second)`, a std::tm).
+// `now()`, the real-time clock as a std::timespec, `local(second)`, a std::tm, and
+// `sleep_ns(ns)`, a sleep on the clock that the platform's waits are measured on).
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <system_error>
@@ -46,8 +46,8 @@ class BasicClockTimer {
   static constexpr long wake_margin_ns = 50'000;
 
   // Until just after the next hundredth of the real-time clock, or 5 ms if sooner.
-  // The wait is measured on the monotonic clock, so a clock set back or stopped (as
-  // a faked one may be) never holds the timer up for longer.
+  // The sleep is the platform's, so a clock set back, stopped or raced (as a faked
+  // one may be) never holds the timer up for longer nor wakes it more often.
   static long sleep_ns_after(const std::timespec& now) {
     return std::min(hundredth_ns - now.tv_nsec % hundredth_ns + wake_margin_ns, longest_sleep_ns);
   }
@@ -61,7 +61,7 @@ class BasicClockTimer {
 
   void run(std::timespec last) {
     while (!stopping_.load(std::memory_order_relaxed)) {
-      std::this_thread::sleep_for(std::chrono::nanoseconds(sleep_ns_after(last)));
+      Time::sleep_ns(static_cast<std::uint64_t>(sleep_ns_after(last)));
       last = tick();
     }
   }

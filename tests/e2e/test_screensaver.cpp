@@ -87,6 +87,7 @@ class Saver {
                 {STDERR_FILENO, output_.get()}}) {}
 
   ChildProcess& talvo() { return talvo_; }
+  const FakeClock& clock() const { return clock_; }
   std::string output() const { return read_file(directory_.path() / "out"); }
 
  private:
@@ -177,15 +178,19 @@ TEST(Screensaver, FollowsResizesIgnoresKeysAndEndsAtOnceOnSigterm) {
 }
 
 // A screen saver must rest: at its default pace, drawing into a whole large screen
-// costs it and the server together at most 5% of one core.
+// costs it and the server together at most 5% of one core, whether the time of day
+// stands still or races (every clock the C library reads racing with it).
 TEST(Screensaver, AtItsDefaultPaceCostsNextToNothing) {
-  VirtualScreen screen(1920, 1080);
-  Saver saver(screen, {"--root"});
-  ASSERT_TRUE(eventually([&] { return count_lit(screen.screenshot()) < 1920U * 1080U; }, 20s));
-  EXPECT_TRUE(rests_within({saver.talvo().pid(), screen.server_pid()}, 0.05, 4s, 30s))
-      << "above 5% of one core in every 4 s";
-  saver.talvo().send_signal(SIGTERM);
-  EXPECT_EQ(describe(saver.talvo().wait_for_exit(5s)), "exit 0");
+  for (const int speed : {0, 20}) {
+    VirtualScreen screen(1920, 1080);
+    Saver saver(screen, {"--root"});
+    if (speed != 0) saver.clock().run_from("12:34:56", speed);
+    ASSERT_TRUE(eventually([&] { return count_lit(screen.screenshot()) < 1920U * 1080U; }, 20s));
+    EXPECT_TRUE(rests_within({saver.talvo().pid(), screen.server_pid()}, 0.05, 4s, 30s))
+        << "above 5% of one core in every 4 s, at speed " << speed;
+    saver.talvo().send_signal(SIGTERM);
+    EXPECT_EQ(describe(saver.talvo().wait_for_exit(5s)), "exit 0") << speed;
+  }
 }
 
 TEST(Screensaver, EndsQuietlyWhenTheWindowIsDestroyed) {

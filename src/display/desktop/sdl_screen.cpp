@@ -277,10 +277,9 @@ struct Screen::DisplayThread {
   // false once `limit` has passed without it.
   bool opening_decided_within(std::chrono::milliseconds limit) const {
     pollfd watch{opened_descriptor, POLLIN, 0};
-    const timespec timeout =
-        timeout_of(static_cast<std::uint64_t>(std::chrono::nanoseconds(limit).count()));
+    const auto limit_ns = static_cast<std::uint64_t>(std::chrono::nanoseconds(limit).count());
     for (;;) {
-      const int ready = ppoll(&watch, 1, &timeout, nullptr);
+      const int ready = wait_for_ready(&watch, 1, limit_ns);
       if (ready >= 0 || errno != EINTR) return ready == 1;
     }
   }
@@ -483,8 +482,7 @@ struct Screen::DisplayThread {
       if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) return;
       if (top + left + bottom + right > 0) break;
       if (elapsed_ns() - start >= longest_wait_ns) return;
-      const timespec pause = timeout_of(look_every_ns);
-      ppoll(nullptr, 0, &pause, nullptr);
+      wait_for_ready(nullptr, 0, look_every_ns);
     }
     const int room_width = usable.w - left - right, room_height = usable.h - top - bottom;
     if (room_width < smallest_window_width || room_height < smallest_window_height) return;
@@ -546,8 +544,7 @@ struct Screen::DisplayThread {
 
   bool stop_comes_within(std::uint64_t ns) const {
     pollfd watch{stop_descriptor, POLLIN, 0};
-    const timespec timeout = timeout_of(ns);
-    return ppoll(&watch, 1, &timeout, nullptr) == 1;
+    return wait_for_ready(&watch, 1, ns) == 1;
   }
 
   // The surface follows the window's size; the picture's place is worked out afresh

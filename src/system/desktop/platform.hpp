@@ -25,7 +25,13 @@
 
 namespace talvo {
 
-class Platform : public PlatformCore<Platform, SystemTime> {
+// The system's time, and the clock's timer's sleep timed as every wait of the
+// platform's, however fast a faked clock runs.
+struct DesktopTime : SystemTime {
+  static void sleep_ns(std::uint64_t ns) { wait_for_ready(nullptr, 0, ns); }
+};
+
+class Platform : public PlatformCore<Platform, DesktopTime> {
  public:
   // Shows `frame` through `palette` once the screen is open, as the options say
   // (the screen's kind, the pace); both must outlive it. Starts the clock's timer.
@@ -59,7 +65,7 @@ class Platform : public PlatformCore<Platform, SystemTime> {
   [[noreturn]] void report_error(std::int16_t number, ErrorPlace where);
 
  private:
-  friend class PlatformCore<Platform, SystemTime>;
+  friend class PlatformCore<Platform, DesktopTime>;
   static std::uint64_t wait_clock_ns() { return elapsed_ns(); }
 
   void take_events();

@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <system_error>
 
 #include "system/desktop/elapsed_time.hpp"
@@ -44,21 +45,19 @@ void close_if_open(int& descriptor) {
   descriptor = -1;
 }
 
-// Waits for `descriptor` to become readable, for timeout_ms (-1: no limit) at most;
-// false when the time ran out. The watch holds every signal back, so nothing
-// interrupts the wait.
-bool becomes_readable(int descriptor, int timeout_ms) {
+// Waits for `descriptor` to become readable, for `timeout_ns` (none: no limit) at
+// most; false when the time ran out or a signal cut the wait short.
+bool becomes_readable(int descriptor, std::optional<std::uint64_t> timeout_ns) {
   pollfd watch{descriptor, POLLIN, 0};
-  return poll(&watch, 1, timeout_ms) == 1;
+  return wait_for_ready(&watch, 1, timeout_ns) == 1;
 }
 
-// As becomes_readable, but the time is told by the kernel's clock: a wait's own
-// timeout may be cut short, as libfaketime does when it speeds time up.
+// As becomes_readable, but a wait cut short goes on till the whole time has passed.
+// The watch holds every signal back, so nothing interrupts it.
 bool becomes_readable_within(int descriptor, std::uint64_t timeout_ns) {
   const std::uint64_t deadline = elapsed_ns() + timeout_ns;
   for (std::uint64_t now = elapsed_ns(); now < deadline; now = elapsed_ns()) {
-    const int left_ms = static_cast<int>((deadline - now + 999'999) / 1'000'000);
-    if (becomes_readable(descriptor, left_ms)) return true;
+    if (becomes_readable(descriptor, deadline - now)) return true;
   }
   return false;
 }
@@ -119,7 +118,7 @@ void SignalWatch::watch() {
   }
 }
 
-void SignalWatch::wait(int timeout_ms) const { becomes_readable(woken_, timeout_ms); }
+void SignalWatch::wait(int timeout_ms) const { becomes_readable(woken_, ns_of_ms(timeout_ms)); }
 
 void SignalWatch::restore() {
   if (!holding_) return;

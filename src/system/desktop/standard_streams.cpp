@@ -6,6 +6,9 @@
 
 #include <array>
 #include <cerrno>
+#include <optional>
+
+#include "system/desktop/elapsed_time.hpp"
 
 namespace talvo {
 
@@ -40,7 +43,9 @@ void write_standard_error(std::string_view bytes) noexcept { write_all(STDERR_FI
 
 InputByte read_standard_input(int timeout_ms, int wake_descriptor) {
   std::array<pollfd, 2> watch{pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{wake_descriptor, POLLIN, 0}};
-  if (poll(watch.data(), watch.size(), timeout_ms) <= 0 || watch[0].revents == 0) {
+  const std::optional<std::uint64_t> timeout_ns =
+      timeout_ms < 0 ? std::nullopt : std::optional(ns_of_ms(timeout_ms));
+  if (wait_for_ready(watch.data(), watch.size(), timeout_ns) <= 0 || watch[0].revents == 0) {
     return {InputByte::Outcome::nothing_yet};
   }
   std::uint8_t byte = 0;

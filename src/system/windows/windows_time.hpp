@@ -1,10 +1,13 @@
 #pragma once
-// Windows' time: the real-time clock and the local time zone, for the clock's timer.
+// Windows' time: the real-time clock, the local time zone and a sleep, for the clock's
+// timer.
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <thread>
 
 namespace talvo {
 
@@ -28,6 +31,9 @@ struct WindowsTime {
     std::tm t{};
     localtime_s(&t, &second);
     return t;
+  }
+  static void sleep_ns(std::uint64_t ns) {
+    std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
   }
 };
 
