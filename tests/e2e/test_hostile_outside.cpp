@@ -303,7 +303,7 @@ std::string as_shown(const std::string& text) {
 // terminal's settings are back.
 TEST_P(AtThePrompt, AKeyOrAnEndingSignalEndsItsLineAndPutsTheTerminalBack) {
   const rlimit no_core{0, 0};
-  setrlimit(RLIMIT_CORE, &no_core);  // Ctrl+\ would dump one
+  setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT would dump one
   const TemporaryDirectory directory;
   const Terminal terminal;
   const UniqueFd err = open_file(directory.path() / "stderr", O_WRONLY | O_CREAT);
@@ -335,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(Error, AtThePrompt,
                          testing::Values(PromptCase{"Key", "a", 0, "exit 1"},
                                          PromptCase{"CtrlC", "", SIGINT, "exit 1"},
                                          PromptCase{"HangUp", "", SIGHUP, "exit 1"},
-                                         PromptCase{"CtrlBackslash", "", SIGQUIT, "signal 3"},
+                                         PromptCase{"Quit", "", SIGQUIT, "signal 3"},
                                          PromptCase{"UserSignal", "", SIGUSR1, "signal 10"}),
                          [](const testing::TestParamInfo<PromptCase>& param) {
                            return param.param.name;

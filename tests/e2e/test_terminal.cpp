@@ -20,18 +20,29 @@ namespace e2e {
 namespace {
 
 // A key typed at once lands before the window maps; the first poll must take it. A
-// lone Esc, with no sequence after it, is a key too.
+// lone Esc, with no sequence after it, is a key too, and so are Ctrl+\, Ctrl+S and
+// Ctrl+Q, as in the window: no quit signal, no flow control.
 TEST(TerminalKeys, TypedAtOnceOrOnceThePictureShowsTheyEndIt) {
-  for (const bool at_once : {true, false}) {
+  struct Case {
+    const char* name;
+    const char* typed;
+    bool at_once;
+  };
+  const Case cases[] = {
+      {"q at once", "q", true},  {"Esc", "\x1b", false},    {"Ctrl+\\", "\x1c", false},
+      {"Ctrl+S", "\x13", false}, {"Ctrl+Q", "\x11", false},
+  };
+  for (const Case& c : cases) {
     TalvoSession session;
-    if (!at_once) {
-      ASSERT_TRUE(session.picture_appears());
+    if (!c.at_once) {
+      ASSERT_TRUE(session.picture_appears()) << c.name;
     }
-    session.terminal().type(at_once ? "q" : "\x1b");
-    EXPECT_EQ(session.end(), "exit 0") << at_once;
-    EXPECT_TRUE(same_settings(session.terminal().settings(), session.terminal().first_settings()));
-    if (!at_once) {
-      EXPECT_EQ(session.terminal().take_output(), "") << "the key was echoed";
+    session.terminal().type(c.typed);
+    EXPECT_EQ(session.end(), "exit 0") << c.name;
+    EXPECT_TRUE(same_settings(session.terminal().settings(), session.terminal().first_settings()))
+        << c.name;
+    if (!c.at_once) {
+      EXPECT_EQ(session.terminal().take_output(), "") << c.name << " was echoed";
     }
   }
 }
@@ -89,6 +100,39 @@ TEST(TerminalJobs, InTheBackgroundTheTerminalStaysTheShells) {
   EXPECT_NE(shown.find("left:a"), std::string::npos) << shown;
   EXPECT_EQ(describe(shell.wait_for_exit(10s)), "exit 0");
   EXPECT_TRUE(same_settings(terminal.settings(), terminal.first_settings()));
+}
+
+// `kill -STOP` or `kill -TTOU`, then `fg`, in an interactive shell: no handler sees
+// such a stop, and the shell puts its own settings back meanwhile. Continued, the
+// program takes the terminal again, and a key typed there ends it.
+TEST(TerminalJobs, StoppedUnseenAndContinuedByFgItEndsAtAKey) {
+  for (const int stop : {SIGSTOP, SIGTTOU}) {
+    const TemporaryDirectory directory;
+    const VirtualScreen screen(640, 480);
+    const Terminal terminal;
+    std::vector<std::string> environment = talvo_base_environment(directory.path());
+    environment.insert(environment.end(), {screen.display_variable(),
+                                           "HOME=" + directory.path().string(), "PS1=ready$ "});
+    ChildProcess shell({"setsid", "-c", "bash", "--norc", "--noprofile", "-i"}, environment,
+                       {{STDIN_FILENO, terminal.far_end()},
+                        {STDOUT_FILENO, terminal.far_end()},
+                        {STDERR_FILENO, terminal.far_end()}});
+    output_until(terminal, "ready$ ");
+    terminal.type(std::string("'") + talvo_program() + "' --window\n");
+    ASSERT_TRUE(eventually([&] { return screen.shows_window("talvo"); }, 20s)) << stop;
+    const pid_t program = terminal.foreground_group();
+    ASSERT_EQ(kill(program, stop), 0);
+    EXPECT_NE(output_until(terminal, "ready$ ").find("Stopped"), std::string::npos) << stop;
+
+    terminal.type("fg\n");
+    ASSERT_TRUE(eventually([&] { return terminal.foreground_group() == program; }, 10s)) << stop;
+    terminal.type("q");
+    EXPECT_TRUE(eventually([&] { return terminal.foreground_group() != program; }, 10s))
+        << "a key at the terminal did not end it after signal " << stop;
+    terminal.type("echo status $?; exit\n");
+    EXPECT_NE(output_until(terminal, "status 0").find("status 0"), std::string::npos) << stop;
+    EXPECT_EQ(describe(shell.wait_for_exit(10s)), "exit 0") << stop;
+  }
 }
 
 // A thread of the program's, other than its first, that takes `signal_number`: a

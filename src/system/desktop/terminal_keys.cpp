@@ -1,5 +1,6 @@
 #include "system/desktop/terminal_keys.hpp"
 
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <termios.h>
@@ -28,8 +29,8 @@ enum class Hold { free, busy, held, stopped };
 
 // A signal handler can reach nothing but this: the terminal's settings found when it
 // was taken, who holds it now, and the actions replaced, for the length of the change.
-// `earlier` is written only by a thread that made `hold` busy from free, and read only
-// by one that made it busy from held, so every handler and thread sees it whole.
+// `earlier` is written and read only by a thread that has made `hold` busy, so every
+// handler and thread sees it whole.
 struct Changed {
   termios earlier{};
   std::atomic<bool> watching = false;  // from begin() to restore()
@@ -67,27 +68,47 @@ bool in_foreground() {
   return group == getpgrp() || (group < 0 && errno == ENOTTY);
 }
 
-// The settings the shell gave the program are noted afresh each time it comes to the
-// foreground, as the shell may have set them anew.
-void take_hold() noexcept {
-  if (!changed.watching || changed.hold.load(std::memory_order_acquire) != Hold::free ||
+// Each key handed over at once, unechoed: Ctrl+\, Ctrl+S and Ctrl+Q are keys as in the
+// window, not a quit signal and flow control; Ctrl+C and Ctrl+Z keep their signals.
+void make_ours(termios& settings) {
+  settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  settings.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  settings.c_cc[VQUIT] = _POSIX_VDISABLE;
+  settings.c_cc[VMIN] = 0;
+  settings.c_cc[VTIME] = 0;
+}
+
+bool are_ours(const termios& settings) {
+  termios ours = settings;
+  make_ours(ours);
+  return ours.c_lflag == settings.c_lflag && ours.c_iflag == settings.c_iflag &&
+         ours.c_cc[VQUIT] == settings.c_cc[VQUIT] && ours.c_cc[VMIN] == settings.c_cc[VMIN] &&
+         ours.c_cc[VTIME] == settings.c_cc[VTIME];
+}
+
+// Takes the terminal from `from`, free or held. The settings found are noted as the
+// shell's unless they are still ours: each time the program comes to the foreground
+// the shell may have set them anew, or put back its own while the program was
+// stopped by a signal no handler sees (SIGSTOP, SIGTTOU).
+void take_hold_from(Hold from) noexcept {
+  if (!changed.watching || changed.hold.load(std::memory_order_acquire) != from ||
       !in_foreground()) {
     return;
   }
   const SignalsHeldBack held_back;
-  if (!hold_moves(Hold::free, Hold::busy)) return;
+  if (!hold_moves(from, Hold::busy)) return;
   termios settings{};
   if (tcgetattr(STDIN_FILENO, &settings) != 0) {
-    changed.hold.store(Hold::free, std::memory_order_release);
+    changed.hold.store(from, std::memory_order_release);
     return;
   }
-  changed.earlier = settings;
-  settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  settings.c_cc[VMIN] = 0;  // a read never waits
-  settings.c_cc[VTIME] = 0;
+  if (from == Hold::free || !are_ours(settings)) changed.earlier = settings;
+  make_ours(settings);
   tcsetattr(STDIN_FILENO, TCSANOW, &settings);
   changed.hold.store(Hold::held, std::memory_order_release);
 }
+
+void take_hold() noexcept { take_hold_from(Hold::free); }
 
 // Puts the shell's settings back if the program holds them, and leaves the terminal
 // `after` (free, or stopped). From the background the terminal is the shell's, which
@@ -135,9 +156,11 @@ extern "C" void put_back_and_stop(int) {
   errno = error;
 }
 
+// Continued, whatever stopped it and whatever the terminal was left as.
 extern "C" void take_hold_again(int) {
   const int error = errno;
-  take_hold();
+  take_hold_from(Hold::held);
+  take_hold_from(Hold::free);
   errno = error;
 }
 
@@ -187,6 +210,10 @@ int TerminalKeys::read_typed(std::uint8_t* bytes, int size) {
   }
   take_hold();
   if (changed.hold.load(std::memory_order_acquire) != Hold::held) return 0;
+  // The settings may not be ours for a moment (the shell's, after a stop no handler
+  // saw), and then a read would wait for a whole line.
+  pollfd waiting{STDIN_FILENO, POLLIN, 0};
+  if (poll(&waiting, 1, 0) != 1 || (waiting.revents & POLLIN) == 0) return 0;
   const ssize_t got = read(STDIN_FILENO, bytes, static_cast<std::size_t>(size));
   return got > 0 ? static_cast<int>(got) : 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The terminal on standard input set to hand over each key at once, without echo,
-// and put back however the program ends or stops meanwhile.
+// The terminal on standard input set to hand over each key at once, without echo and
+// without flow control or a quit character (Ctrl+S, Ctrl+Q and Ctrl+\ are keys), and
+// put back however the program ends or stops meanwhile.
 
 #include <cstdint>
 
@@ -9,9 +10,10 @@ namespace talvo {
 // The terminal held in that mode from begin() to restore(), but only while the
 // program is in its foreground process group: a program started in the background
 // never touches the shell's terminal and is never stopped for reading it. Until it
-// is put back, a signal that would end the program unwatched (Ctrl+\, a crash) first
+// is put back, a signal that would end the program unwatched (SIGQUIT, a crash) first
 // puts the settings back and ends the line; Ctrl+Z puts them back before the program
-// stops, and they are taken again when it is continued in the foreground.
+// stops, and they are taken again when it is continued in the foreground, as they
+// are after any stop (SIGSTOP, SIGTTOU), whatever the shell left them as.
 class TerminalKeys {
  public:
   TerminalKeys() = default;
@@ -22,7 +24,8 @@ class TerminalKeys {
   // Takes the terminal as soon as the program is in the foreground; does nothing
   // when standard input is no terminal.
   void begin();
-  // Hands every byte typed since the last call to `typed`, in order; never waits.
+  // Hands every byte typed since the last call to `typed`, in order; never waits,
+  // whatever the terminal's settings.
   // Takes the terminal again if the program has come back to the foreground.
   template <class Typed>
   void take_typed(Typed typed) {
