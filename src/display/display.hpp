@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "display/frame.hpp"
+#include "display/pixel_thresholds.hpp"
 #include "display/world_window.hpp"
 #include "figure/arith/arith_model.hpp"
 #include "figure/arith/native.hpp"
@@ -61,19 +62,25 @@ class GraphicsScreen {
     window_.scale_x = scale(frame_width - 1, window_.x_min, window_.x_max);
     window_.scale_y = scale(frame_height - 1, window_.y_min, window_.y_max);
     window_.active = true;
-    if constexpr (Arith::native_stand_ins) native_window_ = native_window();
+    if constexpr (Arith::native_stand_ins) {
+      native_window_ = native_window();
+      thresholds_.set(m_, window_, frame_width, frame_height);
+    }
     return std::nullopt;
   }
 
   // Sets the pixel the point maps to, if it is on the screen; an attribute above 15
   // is drawn as 15. Error 5 before a screen is set, error 6 for a position outside
   // the 32-bit range. Called once per point: no allocation, nothing deferred.
+  // In software the window's table places nearly every point; the x87 unit's own
+  // exact plot keeps pace with its step.
   DisplayResult plot_point(Real x, Real y, std::int16_t attribute) {
     if constexpr (Arith::native_stand_ins) {
-      const NativePosition position = native_position_of(x, y);
-      if (!position.decided) [[unlikely]]
-        return plot_undecided(x, y, attribute);
-      draw(position.column, position.row, attribute);
+      PixelThresholds::Pixel pixel;
+      if (!thresholds_.estimate_is_right(x, y, pixel)) [[unlikely]]
+        return plot_off_estimate(x, y, attribute);
+      frame_.set(static_cast<int>(pixel.column), static_cast<int>(pixel.row),
+                 shown_attribute(attribute));
       return std::nullopt;
     }
     return plot_exactly(x, y, attribute);
@@ -114,9 +121,19 @@ class GraphicsScreen {
     return {true, static_cast<std::int32_t>(nearest[0]), static_cast<std::int32_t>(nearest[1])};
   }
 
-  // The few points that double does not decide, out of the point loop's way.
-  [[gnu::noinline]] DisplayResult plot_undecided(Real x, Real y, std::int16_t attribute) {
-    return plot_exactly(x, y, attribute);
+  // The points whose estimate missed, out of the point loop's way: beside a threshold
+  // the table still tells; off it, double where that decides, else the exact formula.
+  [[gnu::noinline]] DisplayResult plot_off_estimate(Real x, Real y, std::int16_t attribute) {
+    const PixelThresholds::Pixel pixel = thresholds_.pixel_of(x, y);
+    if (pixel.column != PixelThresholds::beyond && pixel.row != PixelThresholds::beyond) {
+      frame_.set(static_cast<int>(pixel.column), static_cast<int>(pixel.row),
+                 shown_attribute(attribute));
+      return std::nullopt;
+    }
+    const NativePosition position = native_position_of(x, y);
+    if (!position.decided) return plot_exactly(x, y, attribute);
+    draw(position.column, position.row, attribute);
+    return std::nullopt;
   }
 
   DisplayResult plot_exactly(Real x, Real y, std::int16_t attribute) {
@@ -135,7 +152,7 @@ class GraphicsScreen {
   void draw(std::int32_t column, std::int32_t row, std::int16_t attribute) {
     if (static_cast<std::uint32_t>(column) < unsigned{frame_width} &&
         static_cast<std::uint32_t>(row) < unsigned{frame_height}) [[likely]] {
-      frame_.set(column, row, std::min(low_byte(attribute), max_attribute));
+      frame_.set(column, row, shown_attribute(attribute));
       return;
     }
     draw({wrap_to_int16(column), wrap_to_int16(row)}, attribute);
@@ -143,12 +160,15 @@ class GraphicsScreen {
 
   void draw(Pixel pixel, std::int16_t attribute) {
     if (on_screen(pixel)) {
-      frame_.set(pixel.column, pixel.row, std::min(low_byte(attribute), max_attribute));
+      frame_.set(pixel.column, pixel.row, shown_attribute(attribute));
     }
   }
 
   static constexpr std::uint8_t low_byte(std::int16_t value) {
     return static_cast<std::uint8_t>(value);
+  }
+  static constexpr std::uint8_t shown_attribute(std::int16_t attribute) {
+    return std::min(low_byte(attribute), max_attribute);
   }
   static constexpr bool on_screen(Pixel pixel) {
     return pixel.column >= 0 && pixel.column < frame_width && pixel.row >= 0 &&
@@ -166,9 +186,7 @@ class GraphicsScreen {
 
   static Position exact_position(Arith& m, const WorldWindow& window, Real x, Real y) {
     if (!window.active) return {m.to_int32(m.load(x)), m.to_int32(m.load(y))};
-    const auto column = (m.load(x) - m.load(window.x_min)) * m.load(window.scale_x);
-    const auto row = (m.load(window.y_max) - m.load(y)) * m.load(window.scale_y);
-    return {m.to_int32(column), m.to_int32(row)};
+    return {m.to_int32(column_position(m, window, x)), m.to_int32(row_position(m, window, y))};
   }
 
   // The window and its axes as pairs of column and row for the native plot: a point's
@@ -212,6 +230,7 @@ class GraphicsScreen {
   WorldWindow window_{.x_min = nan, .y_max = nan, .scale_x = nan, .scale_y = nan};
   NativeWindow native_window_;
   native::PixelPairTest pixel_test_;
+  PixelThresholds thresholds_;
 };
 
 }  // namespace talvo

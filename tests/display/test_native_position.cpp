@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "display/display.hpp"
@@ -61,6 +63,31 @@ TEST_F(NativePosition, NearTheWindowsCentreIsThePositionOfTheModel) {
       EXPECT_TRUE(same_frames()) << std::hexfloat << x << ", " << y;
     }
   }
+}
+
+// Every pixel's first column and row and the floats beside them, the thresholds of
+// the program's window, each point alone on the screen.
+TEST_F(NativePosition, AtAndBesideEveryThresholdIsThePositionOfTheModel) {
+  PixelThresholds thresholds;
+  thresholds.set(soft, natively.window(), frame_width, frame_height);
+  const auto near = [](std::span<const Real> least) {
+    std::vector<Real> coordinates;
+    for (const Real z : least) {
+      coordinates.insert(coordinates.end(),
+                         {std::nextafter(z, -1e38F), z, std::nextafter(z, 1e38F)});
+    }
+    return coordinates;
+  };
+  const std::vector<Real> xs = near(thresholds.columns().least());
+  const std::vector<Real> ys = near(thresholds.rows().least());
+  const auto expect_same = [&](Real x, Real y) {
+    natively.clear_screen();
+    on_x87.clear_screen();
+    plot(x, y, 1);
+    EXPECT_TRUE(same_frames()) << std::hexfloat << x << ", " << y;
+  };
+  for (const Real x : xs) expect_same(x, 0x1.8p-3F);
+  for (const Real y : ys) expect_same(0x1.8p-3F, y);
 }
 
 // Long orbits drawn on both, each point in its own colour, the frames compared often
