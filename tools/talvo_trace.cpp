@@ -13,8 +13,10 @@
 #include <system_error>
 
 #include "figure/arith/arith.hpp"
+#include "figure/arith/native.hpp"
 #include "figure/clock_reading.hpp"
 #include "figure/orbit.hpp"
+#include "figure/program_state.hpp"
 #include "figure/run_time_error.hpp"
 #include "figure/time_of_day.hpp"
 #include "system/command_line_conventions.hpp"
@@ -42,6 +44,43 @@ std::string exact_decimal(Real r) {
   return text == "-0" ? "0" : text;
 }
 
+void print_point(std::uint64_t i, const ProgramState& s) {
+  fmt::print("point {} x 0x{:08X} y 0x{:08X} w 0x{:08X}\n", i, real_bits(s.x), real_bits(s.y),
+             real_bits(s.w));
+}
+
+// The points of the figure in hand, every `every`-th and the last printed, each
+// followed by its step; false after the report of a fault. The first step's faults
+// include the figure's start. After a step without fault the state is finite, and a
+// step from a finite state faults only by storing an infinity, which shows in y (as
+// the driver checks its steps): so the flags, slow to read on the x87 unit, are read
+// only then, and after every step once a state is not finite. The steps work on a
+// copy that stays in registers, as the program's point loop keeps its state.
+template <class Arith>
+TALVO_STATE_IN_REGISTERS bool trace_points(ProgramState& figure, Arith& m, std::uint64_t points,
+                                           std::uint64_t every) {
+  ProgramState s = figure;
+  bool finite = false;  // not known before the first step
+  for (std::uint64_t i = 0, printed = 0; i < points; ++i) {
+    if (i == printed) [[unlikely]] {
+      print_point(i, s);
+      printed = points - 1 - i > every ? i + every : points - 1;
+    }
+    map_step(s, m);
+    if (!finite || !native::is_finite(s.y)) [[unlikely]] {
+      if (const FaultFlags faults = m.take_faults(); faults != 0) {
+        fmt::print(stderr, "talvo-trace: run-time error {} after point {}\n",
+                   static_cast<int>(fault_error(faults)), i);
+        figure = s;
+        return false;
+      }
+      finite = native::is_finite(s.x) && native::is_finite(s.y) && native::is_finite(s.w);
+    }
+  }
+  figure = s;
+  return true;
+}
+
 template <class Arith>
 int trace(const TraceOptions& options, Arith& m) {
   const Real reading = clock_reading(options.time, m);
@@ -55,18 +94,7 @@ int trace(const TraceOptions& options, Arith& m) {
     start_figure(s, random, m);
     fmt::print("figure {} state 0x{:06X} a 0x{:08X} c 0x{:08X}\n", figure, random.value,
                real_bits(s.a), real_bits(s.c));
-    for (std::uint64_t i = 0; i < options.points; ++i) {
-      if (i % options.every == 0 || i + 1 == options.points) {
-        fmt::print("point {} x 0x{:08X} y 0x{:08X} w 0x{:08X}\n", i, real_bits(s.x), real_bits(s.y),
-                   real_bits(s.w));
-      }
-      map_step(s, m);
-      if (const FaultFlags faults = m.take_faults(); faults != 0) {
-        fmt::print(stderr, "talvo-trace: run-time error {} after point {}\n",
-                   static_cast<int>(fault_error(faults)), i);
-        return 1;
-      }
-    }
+    if (!trace_points(s, m, options.points, options.every)) return 1;
   }
   return 0;
 }
