@@ -1,7 +1,7 @@
 # Set-up, build and test in one command each; see README.md.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build deb web windows format format-check deps-run deps-test deps-deb deps-web \
+.PHONY: run test bench build deb web windows format format-check deps-run deps-test deps-deb deps-web \
         deps-windows
 
 # Only the program, in a build folder of its own: the tests and their packages stay
@@ -40,6 +40,11 @@ test: deps-test format-check build web windows
 	ctest --preset windows -j $(JOBS)
 	DEB_BUILD_OPTIONS=nocheck $(MAKE) deb
 	lintian --pedantic --fail-on error,warning build/deb/talvo_*.changes
+
+# Every benchmark in one run, each ratio printed with its median and range; none is a
+# test. BENCH_CPU picks the processor they run on.
+bench: build web windows
+	bench/run_benchmarks.sh build/release build/web build/windows
 
 # The Debian source and binary packages, in build/deb/, by dpkg-buildpackage in a
 # copy of the tree there. DEB_BUILD_OPTIONS=nocheck leaves the tests out.

@@ -43,10 +43,16 @@ for backend in soft x87; do
     native_short+=("$(run_ns "$native" "${short[@]}")")
     windows_short+=("$(run_ns "${windows[@]}" "${short[@]}")")
   done
-  native_rate=$(rate "$(printf '%s\n' "${native_long[@]}" | median)" \
-                     "$(printf '%s\n' "${native_short[@]}" | median)")
-  windows_rate=$(rate "$(printf '%s\n' "${windows_long[@]}" | median)" \
-                      "$(printf '%s\n' "${windows_short[@]}" | median)")
+  native_start=$(printf '%s\n' "${native_short[@]}" | median)
+  windows_start=$(printf '%s\n' "${windows_short[@]}" | median)
+  native_rate=$(rate "$(printf '%s\n' "${native_long[@]}" | median)" "$native_start")
+  windows_rate=$(rate "$(printf '%s\n' "${windows_long[@]}" | median)" "$windows_start")
+  # Each round's long runs against each other, less the median start-ups, for the range.
+  round_ratios=()
+  for ((round = 0; round < rounds; ++round)); do
+    round_ratios+=("$(ratio "$((${native_long[round]} - native_start))" \
+                            "$((${windows_long[round]} - windows_start))")")
+  done
   echo "$backend native_points_per_s $native_rate windows_points_per_s $windows_rate" \
-       "ratio $(ratio "$windows_rate" "$native_rate")"
+       "ratio $(ratio "$windows_rate" "$native_rate") round_ratios $(IFS=,; echo "${round_ratios[*]}")"
 done
