@@ -10,6 +10,7 @@
 #include "display/display.hpp"
 #include "figure/arith/arith.hpp"
 #include "figure/orbit.hpp"
+#include "support/beside_thresholds.hpp"
 #include "support/predecessor.hpp"
 
 namespace talvo {
@@ -70,16 +71,8 @@ TEST_F(NativePosition, NearTheWindowsCentreIsThePositionOfTheModel) {
 TEST_F(NativePosition, AtAndBesideEveryThresholdIsThePositionOfTheModel) {
   PixelThresholds thresholds;
   thresholds.set(soft, natively.window(), frame_width, frame_height);
-  const auto near = [](std::span<const Real> least) {
-    std::vector<Real> coordinates;
-    for (const Real z : least) {
-      coordinates.insert(coordinates.end(),
-                         {std::nextafter(z, -1e38F), z, std::nextafter(z, 1e38F)});
-    }
-    return coordinates;
-  };
-  const std::vector<Real> xs = near(thresholds.columns().least());
-  const std::vector<Real> ys = near(thresholds.rows().least());
+  const std::vector<Real> xs = testing::at_and_beside(thresholds.columns().least());
+  const std::vector<Real> ys = testing::at_and_beside(thresholds.rows().least());
   const auto expect_same = [&](Real x, Real y) {
     natively.clear_screen();
     on_x87.clear_screen();

@@ -7,6 +7,7 @@
 
 #include "display/pixel_thresholds.hpp"
 #include "support/backends.hpp"
+#include "support/beside_thresholds.hpp"
 
 namespace talvo {
 namespace {
@@ -65,21 +66,11 @@ class PixelThresholdsOn : public ::testing::Test {
       EXPECT_EQ(estimated.row, row) << std::hexfloat << "y " << y;
     }
   }
-  // Where each pixel begins, and the floats on either side.
-  static std::vector<Real> at_and_beside(std::span<const Real> thresholds) {
-    std::vector<Real> coordinates;
-    for (const Real z : thresholds) {
-      for (const Real near : {std::nextafter(z, -infinity), z, std::nextafter(z, infinity)}) {
-        coordinates.push_back(near);
-      }
-    }
-    return coordinates;
-  }
   void expect_exact_at_and_beside_every_threshold() {
     const Real middle_x = table.columns().least()[static_cast<std::size_t>(columns / 2)];
     const Real middle_y = table.rows().least()[static_cast<std::size_t>(rows / 2)];
-    for (const Real x : at_and_beside(table.columns().least())) expect_exact(x, middle_y);
-    for (const Real y : at_and_beside(table.rows().least())) expect_exact(middle_x, y);
+    for (const Real x : testing::at_and_beside(table.columns().least())) expect_exact(x, middle_y);
+    for (const Real y : testing::at_and_beside(table.rows().least())) expect_exact(middle_x, y);
   }
 };
 TYPED_TEST_SUITE(PixelThresholdsOn, testing::Backends, testing::BackendName);
