@@ -21,6 +21,7 @@ Target amd64-unicode
 !include MultiUser.nsh
 !include MUI2.nsh
 !include LogicLib.nsh
+!include FileFunc.nsh
 
 Name "talvo ${VERSION}"
 OutFile "${OUTFILE}"
@@ -42,10 +43,91 @@ Function un.onInit
   !insertmacro MULTIUSER_UNINIT
 FunctionEnd
 
-; The Screen Saver settings list the savers in the system folder, and the one chosen:
-; for all users it goes into the system folder, for one user it is made that user's
-; choice, the previous one kept to be put back.
+; Whether $0 names this install's saver, as a path or in its short form (which the
+; Screen Saver settings may write); gives 1 or 0 in $1.
+!macro IS_OWN_SAVER un
+  Function ${un}IsOwnSaver
+    StrCpy $1 0
+    ${If} $0 == "$INSTDIR\talvo.scr"
+      StrCpy $1 1
+    ${Else}
+      GetFullPathName /SHORT $2 "$INSTDIR\talvo.scr"
+      ${If} $2 != ""
+      ${AndIf} $0 == $2
+        StrCpy $1 1
+      ${EndIf}
+    ${EndIf}
+  FunctionEnd
+!macroend
+!insertmacro IS_OWN_SAVER ""
+!insertmacro IS_OWN_SAVER "un."
+
+; The folder that holds the install's, when the install made it: the uninstall takes
+; it away again if it is empty, and never one that was there before.
+Function NoteTheFolderMade
+  ${GetParent} "$INSTDIR" $0
+  ${IfNot} ${FileExists} "$0\*.*"
+    WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "MadeParentFolder" 1
+  ${EndIf}
+FunctionEnd
+
+; The Screen Saver settings list the savers in the system folder: for all users
+; talvo's goes there, unless a talvo.scr that this installer did not put is there.
+Function InstallTheSaverForAll
+  ReadRegDWORD $0 HKLM "${UNINSTALL_KEY}" "SystemSaver"
+  ${If} ${FileExists} "$SYSDIR\talvo.scr"
+  ${AndIf} $0 != 1
+    MessageBox MB_OK|MB_ICONEXCLAMATION "$SYSDIR\talvo.scr was not put there by this installer and is left as it is: the Screen Saver settings list that one." /SD IDOK
+    Return
+  ${EndIf}
+  CopyFiles /SILENT "$INSTDIR\talvo.scr" "$SYSDIR\talvo.scr"
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "SystemSaver" 1
+FunctionEnd
+
+; For one user the saver is made the user's choice, the previous one kept to be put
+; back; a reinstall keeps the one recorded when talvo's was chosen.
+Function MakeTheSaverTheUsers
+  ReadRegStr $0 HKCU "Control Panel\Desktop" "SCRNSAVE.EXE"
+  Call IsOwnSaver
+  ${If} $1 == 0
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "PreviousScreenSaver" "$0"
+  ${EndIf}
+  WriteRegStr HKCU "Control Panel\Desktop" "SCRNSAVE.EXE" "$INSTDIR\talvo.scr"
+FunctionEnd
+
+; The user's previous saver back, if talvo's is still the choice and that one is
+; still there; otherwise no saver rather than one that is gone.
+Function un.PutBackTheUsersSaver
+  ReadRegStr $0 HKCU "Control Panel\Desktop" "SCRNSAVE.EXE"
+  Call un.IsOwnSaver
+  ${If} $1 == 0
+    Return
+  ${EndIf}
+  ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "PreviousScreenSaver"
+  ${If} $0 != ""
+  ${AndIf} ${FileExists} "$0"
+    WriteRegStr HKCU "Control Panel\Desktop" "SCRNSAVE.EXE" "$0"
+  ${Else}
+    DeleteRegValue HKCU "Control Panel\Desktop" "SCRNSAVE.EXE"
+  ${EndIf}
+FunctionEnd
+
+; The uninstaller runs as a copy of itself in a folder of its own under Temp, which
+; Windows would take away only at the next start: a hidden command prompt removes it
+; once this copy has ended, trying each second for half a minute.
+Function un.RemoveOwnCopy
+  ${GetFileName} "$EXEDIR" $0
+  StrCpy $0 $0 4
+  ${If} $EXEDIR == $INSTDIR
+  ${OrIf} $0 != "~nsu"
+    Return
+  ${EndIf}
+  SetOutPath "$TEMP"  ; the command's working folder, which must not be the one it removes
+  ExecShell "" "$SYSDIR\cmd.exe" '/d /c for /l %i in (1,1,30) do (ping -n 2 127.0.0.1 >nul & rmdir /s /q "$EXEDIR" & if not exist "$EXEDIR" exit)' SW_HIDE
+FunctionEnd
+
 Section "talvo"
+  Call NoteTheFolderMade
   SetOutPath "$INSTDIR"
   File "${PROGRAMS}/talvo.exe"
   File "${PROGRAMS}/talvo.scr"
@@ -59,11 +141,9 @@ Section "talvo"
   CreateShortcut "$SMPROGRAMS\talvo\talvo in a window.lnk" "$INSTDIR\talvo.exe" "--window"
 
   ${If} $MultiUser.InstallMode == "AllUsers"
-    CopyFiles /SILENT "$INSTDIR\talvo.scr" "$SYSDIR\talvo.scr"
+    Call InstallTheSaverForAll
   ${Else}
-    ReadRegStr $0 HKCU "Control Panel\Desktop" "SCRNSAVE.EXE"
-    WriteRegStr HKCU "${UNINSTALL_KEY}" "PreviousScreenSaver" "$0"
-    WriteRegStr HKCU "Control Panel\Desktop" "SCRNSAVE.EXE" "$INSTDIR\talvo.scr"
+    Call MakeTheSaverTheUsers
   ${EndIf}
 
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "talvo"
@@ -79,17 +159,12 @@ SectionEnd
 
 Section "Uninstall"
   ${If} $MultiUser.InstallMode == "AllUsers"
-    Delete "$SYSDIR\talvo.scr"
-  ${Else}
-    ReadRegStr $0 HKCU "Control Panel\Desktop" "SCRNSAVE.EXE"
-    ${If} $0 == "$INSTDIR\talvo.scr"
-      ReadRegStr $1 HKCU "${UNINSTALL_KEY}" "PreviousScreenSaver"
-      ${If} $1 == ""
-        DeleteRegValue HKCU "Control Panel\Desktop" "SCRNSAVE.EXE"
-      ${Else}
-        WriteRegStr HKCU "Control Panel\Desktop" "SCRNSAVE.EXE" "$1"
-      ${EndIf}
+    ReadRegDWORD $0 HKLM "${UNINSTALL_KEY}" "SystemSaver"
+    ${If} $0 == 1
+      Delete "$SYSDIR\talvo.scr"
     ${EndIf}
+  ${Else}
+    Call un.PutBackTheUsersSaver
   ${EndIf}
 
   Delete "$SMPROGRAMS\talvo\talvo.lnk"
@@ -103,12 +178,14 @@ Section "Uninstall"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
-  ; The user's own Programs folder, which the install may have made, if now empty.
-  ${If} $MultiUser.InstallMode == "CurrentUser"
-    RMDir "$LOCALAPPDATA\Programs"
+  ReadRegDWORD $0 SHCTX "${UNINSTALL_KEY}" "MadeParentFolder"
+  ${If} $0 == 1
+    ${GetParent} "$INSTDIR" $1
+    RMDir "$1"
   ${EndIf}
 
   ; The saver's setting, kept for each user, goes with the user's install.
   DeleteRegKey HKCU "Software\talvo"
   DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+  Call un.RemoveOwnCopy
 SectionEnd

@@ -1,12 +1,14 @@
 // The Windows installer run silently under Wine, for one user and for all: it puts
 // the programs, the saver and the Start-menu entries in place, and its uninstaller
-// takes away everything it put.
+// takes away everything it put and nothing else: not the user's own saver, folder
+// or file.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -22,10 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Every file and folder under the prefix's drive C:, as paths from it, or nothing if
-// one went while the walk ran. The temporary folders are left out: the uninstaller
-// runs from a copy of itself there, which Windows removes once it has ended. A link
-// is named as itself, never by where it leads: the user's folders link to each run's
-// own home, which comes and goes.
+// one went while the walk ran. A link is named as itself, never by where it leads:
+// the user's folders link to each run's own home, which comes and goes.
 std::optional<std::set<std::string>> walk_files_of(const WinePrefix& prefix) {
   const fs::path drive = prefix.path() / "drive_c";
   std::set<std::string> files;
@@ -33,12 +33,7 @@ std::optional<std::set<std::string>> walk_files_of(const WinePrefix& prefix) {
   for (auto entry = fs::recursive_directory_iterator(drive, gone); entry != fs::end(entry);
        entry.increment(gone)) {
     if (gone) return std::nullopt;
-    const std::string path = entry->path().lexically_relative(drive).string();
-    if (entry->path().filename() == "Temp" || entry->path().filename() == "temp") {
-      entry.disable_recursion_pending();
-      continue;
-    }
-    files.insert(path);
+    files.insert(entry->path().lexically_relative(drive).string());
   }
   if (gone) return std::nullopt;
   return files;
@@ -75,12 +70,36 @@ std::string installer() {
   return {};
 }
 
+// What was there before and what is there after, both ways: nothing taken away,
+// nothing left behind.
+std::string changes(const std::set<std::string>& before, const std::set<std::string>& after) {
+  const std::vector<std::string> left = added(before, after), taken = added(after, before);
+  if (left.empty() && taken.empty()) return {};
+  return "left behind: " + testing::PrintToString(left) +
+         ", taken away: " + testing::PrintToString(taken);
+}
+
+// A host path of the prefix for a Windows path on its drive C:.
+fs::path host_path(const WinePrefix& prefix, std::string windows_path) {
+  std::replace(windows_path.begin(), windows_path.end(), '\\', '/');
+  return prefix.path() / "drive_c" / windows_path.substr(windows_path.find('/') + 1);
+}
+
+const std::string desktop_key = "HKCU\\Control Panel\\Desktop";
+const std::string uninstall_key =
+    "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\talvo";
+// Another screen saver, chosen by the user before talvo came.
+const std::string other_saver = "C:\\savers\\other.scr";
+
 struct Mode {
   const char* option;
   const char* saver_place;  // where the saver lands, from drive C:
+  const char* scope;        // the registry's root of the uninstall entry
 };
+constexpr Mode for_one_user{"/CurrentUser", "Programs/talvo/talvo.scr", "HKCU"};
+constexpr Mode for_all{"/AllUsers", "windows/system32/talvo.scr", "HKLM"};
 
-class Installer : public testing::TestWithParam<Mode> {
+class Installer : public testing::Test {
  protected:
   void SetUp() override {
     if (!installer().empty()) return;
@@ -89,58 +108,112 @@ class Installer : public testing::TestWithParam<Mode> {
     GTEST_SKIP() << missing;
   }
 
+  // Runs a program of the prefix's (or the build's) to its end with status 0.
+  void run(const std::string& program, const std::vector<std::string>& arguments) {
+    WineRun wine(prefix_, nullptr, program, arguments);
+    ASSERT_EQ(wine.exit_status(60s), 0) << program << ": " << wine.standard_error();
+  }
+
+  // The prefix as a user has it: the first start's processes ended, another saver
+  // chosen, and an empty folder of the user's where talvo goes for one user.
+  void set_up_the_users_prefix() {
+    run("reg", {"add", desktop_key, "/v", "SCRNSAVE.EXE", "/d", other_saver, "/f"});
+    fs::create_directories(host_path(prefix_, other_saver).parent_path());
+    std::ofstream(host_path(prefix_, other_saver)) << "another saver";
+    WineRun folder(prefix_, nullptr, "cmd", {"/c", "echo", "%LOCALAPPDATA%"});
+    ASSERT_EQ(folder.exit_status(60s), 0);
+    std::string local = folder.standard_output();
+    local.erase(local.find_last_not_of("\r\n") + 1);
+    fs::create_directories(host_path(prefix_, local) / "Programs");
+    prefix_.wait_till_at_rest();
+  }
+
+  // Installs as `mode` says, and gives the uninstaller it put, from drive C:.
+  std::string install(const Mode& mode, const std::set<std::string>& before) {
+    run(installer(), {"/S", mode.option});
+    const std::vector<std::string> installed = added(before, files_of(prefix_));
+    for (const char* file :
+         {"talvo/talvo.exe", "talvo/talvo-trace.exe", "talvo/README.txt", "talvo/LICENSE.txt",
+          "talvo/uninstall.exe", "talvo/talvo.lnk", mode.saver_place}) {
+      EXPECT_TRUE(has_file_ending(installed, file)) << file << " not installed";
+    }
+    return uninstaller_among(installed);
+  }
+
+  static std::string uninstaller_among(const std::vector<std::string>& installed) {
+    const auto uninstaller =
+        std::find_if(installed.begin(), installed.end(),
+                     [](const std::string& f) { return f.ends_with("talvo/uninstall.exe"); });
+    return uninstaller == installed.end() ? std::string() : *uninstaller;
+  }
+
+  // Uninstalls, and waits till its copy in the temporary folder has ended and gone.
+  void uninstall(const Mode& mode, const std::string& uninstaller,
+                 const std::set<std::string>& before) {
+    ASSERT_FALSE(uninstaller.empty());
+    run((prefix_.path() / "drive_c" / uninstaller).string(), {"/S", mode.option});
+    EXPECT_TRUE(eventually([&] { return changes(before, files_of(prefix_)).empty(); }, 60s))
+        << changes(before, files_of(prefix_));
+    prefix_.wait_till_at_rest();
+    EXPECT_EQ(registry_query(prefix_, mode.scope + uninstall_key).find("UninstallString"),
+              std::string::npos);
+  }
+
   WinePrefix prefix_;
 };
 
-TEST_P(Installer, InstallsAndUninstallsLeavingNothingBehind) {
+class InstallerModes : public Installer, public testing::WithParamInterface<Mode> {};
+
+// Installed twice over a user's own saver and folder, then uninstalled: the drive and
+// the user's settings are as they were, the other saver the user's choice again.
+TEST_P(InstallerModes, InstallsTwiceAndUninstallsLeavingAllAsItWas) {
   const Mode mode = GetParam();
-  {
-    WineRun warm_up(prefix_, nullptr, "hostname", {});  // the prefix, as it is before
-    ASSERT_EQ(warm_up.exit_status(60s), 0);
-  }
-  prefix_.wait_till_at_rest();  // Wine's own processes of the first start end, too
+  set_up_the_users_prefix();
   const std::set<std::string> before = files_of(prefix_);
-  const std::string registry_before = registry_query(prefix_, "HKCU\\Control Panel\\Desktop");
-  ASSERT_NE(registry_before.find("HKEY_CURRENT_USER\\Control Panel\\Desktop\r\n"),
-            std::string::npos)
-      << registry_before;
+  const std::string registry_before = registry_query(prefix_, desktop_key);
+  ASSERT_NE(registry_before.find(other_saver), std::string::npos) << registry_before;
 
-  WineRun install(prefix_, nullptr, installer(), {"/S", mode.option});
-  ASSERT_EQ(install.exit_status(60s), 0) << install.standard_error();
-  const std::vector<std::string> installed = added(before, files_of(prefix_));
-  for (const char* file :
-       {"talvo/talvo.exe", "talvo/talvo-trace.exe", "talvo/README.txt", "talvo/LICENSE.txt",
-        "talvo/uninstall.exe", "talvo/talvo.lnk", mode.saver_place}) {
-    EXPECT_TRUE(has_file_ending(installed, file)) << file << " not installed";
+  install(mode, before);
+  const std::string uninstaller = install(mode, before);
+  EXPECT_NE(registry_query(prefix_, mode.scope + uninstall_key).find("UninstallString"),
+            std::string::npos);
+  if (mode.option == for_one_user.option) {
+    EXPECT_NE(registry_query(prefix_, desktop_key).find("talvo\\talvo.scr"), std::string::npos);
   }
-  const std::string uninstall_key =
-      "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\talvo";
-  const std::string scope = std::string(mode.option) == "/AllUsers" ? "HKLM" : "HKCU";
-  EXPECT_NE(registry_query(prefix_, scope + uninstall_key).find("UninstallString"),
-            std::string::npos);
-
-  const auto uninstaller =
-      std::find_if(installed.begin(), installed.end(),
-                   [](const std::string& f) { return f.ends_with("talvo/uninstall.exe"); });
-  ASSERT_NE(uninstaller, installed.end());
-  WineRun uninstall(prefix_, nullptr, (prefix_.path() / "drive_c" / *uninstaller).string(),
-                    {"/S", mode.option});
-  ASSERT_EQ(uninstall.exit_status(60s), 0) << uninstall.standard_error();
-  // It goes on from its copy in the temporary folder once the first has ended.
-  EXPECT_TRUE(eventually([&] { return added(before, files_of(prefix_)).empty(); }, 60s))
-      << "left behind: " << testing::PrintToString(added(before, files_of(prefix_)));
-  prefix_.wait_till_at_rest();
-  EXPECT_EQ(registry_query(prefix_, scope + uninstall_key).find("UninstallString"),
-            std::string::npos);
-  EXPECT_EQ(registry_query(prefix_, "HKCU\\Control Panel\\Desktop"), registry_before);
+  uninstall(mode, uninstaller, before);
+  EXPECT_EQ(registry_query(prefix_, desktop_key), registry_before);
 }
 
-INSTANTIATE_TEST_SUITE_P(ForOneUserAndForAll, Installer,
-                         testing::Values(Mode{"/CurrentUser", "Programs/talvo/talvo.scr"},
-                                         Mode{"/AllUsers", "windows/system32/talvo.scr"}),
+INSTANTIATE_TEST_SUITE_P(ForOneUserAndForAll, InstallerModes,
+                         testing::Values(for_one_user, for_all),
                          [](const testing::TestParamInfo<Mode>& mode) {
                            return std::string(mode.param.option + 1);
                          });
+
+// The user's previous saver is put back only while it is there: a setting that named
+// a file gone would leave the user with none that works.
+TEST_F(Installer, UninstallPutsBackNoSaverThatIsGone) {
+  set_up_the_users_prefix();
+  const std::string uninstaller = install(for_one_user, files_of(prefix_));
+  fs::remove(host_path(prefix_, other_saver));
+  run((prefix_.path() / "drive_c" / uninstaller).string(), {"/S", for_one_user.option});
+  prefix_.wait_till_at_rest();
+  EXPECT_EQ(registry_query(prefix_, desktop_key).find("SCRNSAVE.EXE"), std::string::npos);
+}
+
+// A talvo.scr in the system folder that the installer did not put there is neither
+// replaced nor taken away.
+TEST_F(Installer, LeavesAForeignSaverInTheSystemFolder) {
+  run("hostname", {});
+  prefix_.wait_till_at_rest();
+  const fs::path foreign = prefix_.path() / "drive_c/windows/system32/talvo.scr";
+  std::ofstream(foreign) << "not talvo's";
+  const std::set<std::string> before = files_of(prefix_);
+  run(installer(), {"/S", for_all.option});
+  EXPECT_TRUE(read_file(foreign) == "not talvo's") << "replaced";
+  uninstall(for_all, uninstaller_among(added(before, files_of(prefix_))), before);
+  EXPECT_TRUE(read_file(foreign) == "not talvo's") << "replaced or taken away";
+}
 
 }  // namespace
 }  // namespace e2e
