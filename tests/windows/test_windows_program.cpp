@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "e2e/expected_figure.hpp"
 #include "wine_run.hpp"
@@ -68,11 +69,40 @@ TEST_F(WindowsProgram, WithoutAScreenReportsError5) {
   EXPECT_EQ(talvo.standard_output(),
             "in software\r\n\r\nIllegal function call in module TALVO    at address "
             "0001:0010\r\n");
-  EXPECT_NE(talvo.standard_error().find("talvo: cannot open the screen"), std::string::npos);
+  EXPECT_NE(talvo.standard_error().find(
+                "talvo: cannot open the screen: cannot open a window: the system gave no reason"),
+            std::string::npos)
+      << talvo.standard_error();
 
   WineRun refused(prefix_, nullptr, windows_program("talvo.exe").string(), {"--no-such"});
   EXPECT_EQ(refused.exit_status(), 2);
   EXPECT_NE(refused.standard_error().find("--no-such"), std::string::npos);
+}
+
+// Words a Windows command line does not take are refused with 2 and the reason, as
+// the user typed them: the wide command line, not the code page's ASCII of it.
+TEST_F(WindowsProgram, RefusesWhatItsCommandLinesDoNotTake) {
+  struct Refusal {
+    const char* program;
+    std::vector<std::string> arguments;
+    const char* said;
+  };
+  const std::vector<Refusal> refusals{
+      {"talvo.scr", {"/s", "extra"}, "talvo: /s takes nothing more, not 'extra'\n"},
+      {"talvo.scr", {"/p", "0x10"}, "in decimal, not '0x10'\n"},
+      {"talvo.scr", {"/c:1234"}, "talvo: there is no window 1234 to own the settings\n"},
+      {"talvo.exe", {"－－window"}, "extra operand '－－window'\n"},
+      {"talvo.exe", {"--time", "１２:００:００"}, "not １２:００:００\n"},
+  };
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.arguments.back());
+    // Wine reads the words in the locale's character set.
+    WineRun talvo(prefix_, nullptr, windows_program(refusal.program).string(), refusal.arguments,
+                  {}, {"LANG=C.UTF-8"});
+    EXPECT_EQ(talvo.exit_status(), 2);
+    EXPECT_NE(talvo.standard_error().find(refusal.said), std::string::npos)
+        << talvo.standard_error();
+  }
 }
 
 // Up, in RGBI colours only: over the white root, most of the screen black.

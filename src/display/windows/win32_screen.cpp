@@ -27,9 +27,13 @@ constexpr int smallest_window_width = 160, smallest_window_height = 120;
 // Asks the display thread to look at its stop request now.
 constexpr UINT wake_message = WM_APP;
 
-std::string system_failure(const char* what) {
-  return std::string(what) + ": " +
-         std::system_category().message(static_cast<int>(GetLastError()));
+// `error` is GetLastError's, taken at once. Some failures set none (Wine without a
+// display opens no window and says nothing): "Success" would mislead.
+std::string system_failure(const char* what, DWORD error) {
+  if (error == ERROR_SUCCESS) {
+    return std::string(what) + ": the system gave no reason (is there a display?)";
+  }
+  return std::string(what) + ": " + std::system_category().message(static_cast<int>(error));
 }
 
 // The frame as a top-down paletted bitmap: one byte per pixel, the attribute, and
@@ -189,7 +193,7 @@ struct Screen::DisplayThread {
   }
 
   bool fail(const char* what) {
-    reason = system_failure(what);
+    reason = system_failure(what, GetLastError());
     return false;
   }
 

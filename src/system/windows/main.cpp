@@ -3,13 +3,18 @@
 
 #include <fmt/format.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <shellapi.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "figure/arith/arith.hpp"
 #include "figure/driver.hpp"
@@ -34,6 +39,40 @@ bool named_as_saver() {
          CompareStringOrdinal(name.data() + name.size() - 4, 4, L".scr", 4, TRUE) == CSTR_EQUAL;
 }
 
+HWND window_of(std::uint64_t handle) {
+  return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(handle));
+}
+
+// The command line as the user typed it, each word in UTF-8: the narrow one would
+// have the system's code page make ASCII of full-width letters and dashes.
+class Utf8CommandLine {
+ public:
+  Utf8CommandLine() {
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int i = 0; wide != nullptr && i < count; ++i) words_.push_back(utf8(wide[i]));
+    LocalFree(wide);
+    for (const std::string& word : words_) pointers_.push_back(word.c_str());
+  }
+  Utf8CommandLine(const Utf8CommandLine&) = delete;
+  Utf8CommandLine& operator=(const Utf8CommandLine&) = delete;
+
+  int argc() const { return static_cast<int>(pointers_.size()); }
+  const char* const* argv() const { return pointers_.data(); }
+
+ private:
+  static std::string utf8(const wchar_t* word) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, word, -1, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(std::max(size, 1)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, word, -1, text.data(), size, nullptr, nullptr);
+    text.resize(text.size() - 1);  // the terminating zero
+    return text;
+  }
+
+  std::vector<std::string> words_;
+  std::vector<const char*> pointers_;
+};
+
 // What to run, or the exit status once the command line has been answered.
 struct Run {
   ProgramOptions options;
@@ -47,29 +86,27 @@ struct Run {
 Run saver_run(const SaverArguments& saver) {
   Run run;
   if (saver.mode == SaverArguments::Mode::configure) {
-    run.exit_status = show_saver_settings(saver.window);
+    run.exit_status = show_saver_settings(window_of(saver.window));
     return run;
   }
   run.options.pace = saved_saver_pace();
   run.showing = saver.mode == SaverArguments::Mode::preview
-                    ? Showing{ScreenKind::preview, saver.window}
+                    ? Showing{ScreenKind::preview, window_of(saver.window)}
                     : Showing{ScreenKind::saver, nullptr};
   run.terminals = {.input = true, .output = false};
   return run;
 }
 
 // --window-id names a preview's window here, and --root the saver on the whole screen.
-Run program_run(int argc, char** argv) {
+Run program_run(int argc, const char* const* argv) {
   const CommandLine command_line = read_command_line(argc, argv, nullptr);
   Run run{command_line.options, {}, TerminalStreams::of_this_process(), command_line.exit_status};
   const ProgramOptions& options = run.options;
   if (options.window_keys) run.terminals.input = true;
   if (options.saver_window) {
-    run.showing =
-        *options.saver_window == 0
-            ? Showing{ScreenKind::saver, nullptr}
-            : Showing{ScreenKind::preview,
-                      reinterpret_cast<HWND>(static_cast<std::uintptr_t>(*options.saver_window))};
+    run.showing = *options.saver_window == 0
+                      ? Showing{ScreenKind::saver, nullptr}
+                      : Showing{ScreenKind::preview, window_of(*options.saver_window)};
     run.terminals = {.input = true, .output = false};
   } else if (options.window) {
     run.showing.kind = ScreenKind::window;
@@ -77,9 +114,18 @@ Run program_run(int argc, char** argv) {
   return run;
 }
 
-Run read_run(int argc, char** argv) {
+// A handle that names no window is refused here, where a window can be looked for.
+std::string window_missing(const SaverArguments& saver) {
+  if (saver.window == 0 || IsWindow(window_of(saver.window))) return {};
+  return fmt::format(
+      "there is no window {} to {}", saver.window,
+      saver.mode == SaverArguments::Mode::preview ? "draw the preview in" : "own the settings");
+}
+
+Run read_run(int argc, const char* const* argv) {
   std::string error;
   const std::optional<SaverArguments> saver = saver_arguments(argc, argv, named_as_saver(), error);
+  if (saver && error.empty()) error = window_missing(*saver);
   if (!error.empty()) {
     write_standard_error(fmt::format("talvo: {}\n", error));
     Run refusal;
@@ -92,10 +138,11 @@ Run read_run(int argc, char** argv) {
 }  // namespace
 }  // namespace talvo
 
-int main(int argc, char** argv) {
+int main() {
   using namespace talvo;
   use_the_starting_console();
-  const Run run = read_run(argc, argv);
+  const Utf8CommandLine command_line;
+  const Run run = read_run(command_line.argc(), command_line.argv());
   if (run.exit_status) return *run.exit_status;
   try {
     const No87Request no87 = no87_request(std::getenv("NO87"));
