@@ -11,3 +11,4 @@ add_compile_definitions(UNICODE _UNICODE NOMINMAX)
 # Every program CTest runs goes through Wine, in a prefix under the build.
 set(TALVO_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine_run.sh ${TALVO_WINEPREFIX})
+include(${CMAKE_CURRENT_LIST_DIR}/windows_resources.cmake)

@@ -9,7 +9,9 @@ run_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libxcb1-dev libwa
               libcli11-dev libpng-dev libdecor-0-plugin-1-cairo)
 web_packages=(cmake make libfmt-dev libcli11-dev emscripten nodejs g++ libpng-dev)
 deb_tools=(dpkg-dev debhelper)
-windows_packages=(cmake make libfmt-dev libcli11-dev g++-mingw-w64-x86-64-posix wine64 nsis zip)
+# The icon is drawn by a tool built for this machine and put together by icotool.
+windows_packages=(cmake make libfmt-dev libcli11-dev g++-mingw-w64-x86-64-posix wine64 nsis zip
+                  g++ libpng-dev icoutils)
 test_packages=("${run_packages[@]}" "${web_packages[@]}" libgtest-dev zlib1g-dev xvfb xauth
                xdotool libxtst-dev faketime imagemagick x11-utils g++-aarch64-linux-gnu qemu-user
                clang-format chromium "${deb_tools[@]}" man-db desktop-file-utils appstream

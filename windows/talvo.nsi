@@ -1,5 +1,6 @@
 ; The Windows installer, made by makensis from the Windows build:
-;   makensis -DVERSION=1.0.0 -DPROGRAMS=build/windows -DSOURCE=. -DOUTFILE=setup.exe talvo.nsi
+;   makensis -DVERSION=1.0.0 -DPROGRAMS=build/windows -DSOURCE=. -DOUTFILE=setup.exe \
+;            -DICON=build/windows/talvo.ico "-DPUBLISHER=..." "-DCOPYRIGHT=..." talvo.nsi
 ; Installs for the current user, or for all users (/AllUsers, as an administrator);
 ; /S installs without a word. The uninstaller takes away all that it put.
 Unicode true
@@ -27,13 +28,39 @@ Name "talvo ${VERSION}"
 OutFile "${OUTFILE}"
 SetCompressor /SOLID lzma
 
+; The program's own icon and details, as Explorer shows them for the file.
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+VIProductVersion "${VERSION}.0"
+VIFileVersion "${VERSION}.0"
+VIAddVersionKey "ProductName" "talvo"
+VIAddVersionKey "ProductVersion" "${VERSION}"
+VIAddVersionKey "FileVersion" "${VERSION}"
+VIAddVersionKey "FileDescription" "talvo ${VERSION} setup"
+VIAddVersionKey "CompanyName" "${PUBLISHER}"
+VIAddVersionKey "LegalCopyright" "${COPYRIGHT}"
+
+; The last page offers what a user does next: watch it, or make it the saver.
+!define MUI_FINISHPAGE_RUN "$INSTDIR\talvo.exe"
+!define MUI_FINISHPAGE_RUN_TEXT "Start talvo (any key ends it)"
+!define MUI_FINISHPAGE_RUN_NOTCHECKED
+!define MUI_FINISHPAGE_SHOWREADME
+!define MUI_FINISHPAGE_SHOWREADME_TEXT "Open the Screen Saver settings"
+!define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
+!define MUI_FINISHPAGE_SHOWREADME_FUNCTION OpenScreenSaverSettings
+
 !insertmacro MUI_PAGE_LICENSE "${SOURCE}/LICENSE"
 !insertmacro MULTIUSER_PAGE_INSTALLMODE
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
+
+Function OpenScreenSaverSettings
+  Exec '"$SYSDIR\control.exe" desk.cpl,,@screensaver'
+FunctionEnd
 
 Function .onInit
   !insertmacro MULTIUSER_INIT
@@ -148,8 +175,10 @@ Section "talvo"
 
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "talvo"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-  WriteRegStr SHCTX "${UNINSTALL_KEY}" "Publisher" "The talvo developers"
-  WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\talvo.exe"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\talvo.exe,0"
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" $0
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe" /$MultiUser.InstallMode'
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /$MultiUser.InstallMode /S'

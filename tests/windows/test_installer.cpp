@@ -175,13 +175,22 @@ TEST_P(InstallerModes, InstallsTwiceAndUninstallsLeavingAllAsItWas) {
 
   install(mode, before);
   const std::string uninstaller = install(mode, before);
-  EXPECT_NE(registry_query(prefix_, mode.scope + uninstall_key).find("UninstallString"),
-            std::string::npos);
+  // Apps and Add/Remove Programs show talvo's icon and its size.
+  const std::string entry = registry_query(prefix_, mode.scope + uninstall_key);
+  EXPECT_NE(entry.find("UninstallString"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("talvo\\talvo.exe,0\r\n"), std::string::npos) << entry;
+  EXPECT_EQ(entry.find("EstimatedSize    REG_DWORD    0x0\r\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("EstimatedSize    REG_DWORD    0x"), std::string::npos) << entry;
   if (mode.option == for_one_user.option) {
     EXPECT_NE(registry_query(prefix_, desktop_key).find("talvo\\talvo.scr"), std::string::npos);
   }
   uninstall(mode, uninstaller, before);
   EXPECT_EQ(registry_query(prefix_, desktop_key), registry_before);
+}
+
+// The installer itself shows the program's icon and details.
+TEST_F(Installer, CarriesTheIconAndTheVersion) {
+  EXPECT_EQ(missing_icon_or_version(installer()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(ForOneUserAndForAll, InstallerModes,

@@ -105,6 +105,25 @@ TEST_F(WindowsProgram, RefusesWhatItsCommandLinesDoNotTake) {
   }
 }
 
+// What Explorer, the taskbar and Properties show of each program: the desktop's
+// icon and the version details; talvo's manifest makes the picture crisp at any
+// scaling and the settings dialog in the system's look, on the versions it names.
+TEST_F(WindowsProgram, ProgramsCarryTheirIconVersionAndManifest) {
+  for (const char* program : {"talvo.exe", "talvo.scr", "tools/talvo-trace.exe"}) {
+    EXPECT_EQ(missing_icon_or_version(windows_program(program)), "") << program;
+  }
+  for (const char* program : {"talvo.exe", "talvo.scr"}) {
+    const std::vector<std::string> manifests = windows_resources(windows_program(program), 24);
+    ASSERT_EQ(manifests.size(), 1U) << program;
+    for (const char* part : {"<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/"
+                             "WindowsSettings\">PerMonitorV2",
+                             "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+                             "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>"}) {
+      EXPECT_NE(manifests.front().find(part), std::string::npos) << program << ": " << part;
+    }
+  }
+}
+
 // Up, in RGBI colours only: over the white root, most of the screen black.
 bool saver_shows(const VirtualScreen& screen) {
   const Picture picture = screen.screenshot();

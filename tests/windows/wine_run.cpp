@@ -1,12 +1,15 @@
 #include "wine_run.hpp"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "display/layout.hpp"
 #include "e2e/expected_figure.hpp"
+#include "system/version.hpp"
 
 namespace e2e {
 namespace {
@@ -53,7 +56,63 @@ ChildProcess start_wine(const WinePrefix& prefix, const TemporaryDirectory& dire
   return ChildProcess(command, wine_environment(screen, directory, environment), redirects);
 }
 
+constexpr int icon_type = 3, version_type = 16;
+
+// The ASCII of a version resource's UTF-16 text, cut at its zeros and at the
+// lengths and types between its entries: each key is followed by its value.
+std::vector<std::string> version_words(const std::string& resource) {
+  std::vector<std::string> words(1);
+  for (std::size_t i = 0; i < resource.size(); i += 2) {
+    if (resource[i] >= ' ' && resource[i + 1] == '\0') {
+      words.back().push_back(resource[i]);
+    } else if (!words.back().empty()) {
+      words.emplace_back();
+    }
+  }
+  return words;
+}
+
+std::string missing_version(const std::string& resource) {
+  const std::vector<std::string> words = version_words(resource);
+  for (const auto& [key, value] : {std::pair<std::string, std::string>{"ProductName", "talvo"},
+                                   {"ProductVersion", TALVO_VERSION},
+                                   {"FileVersion", TALVO_VERSION}}) {
+    const auto found = std::find(words.begin(), words.end(), key);
+    if (found == words.end() || found + 1 == words.end() || found[1] != value) {
+      return fmt::format("no {} {} in the version details", key, value);
+    }
+  }
+  return std::find(words.begin(), words.end(), "FileDescription") == words.end()
+             ? "no FileDescription in the version details"
+             : "";
+}
+
 }  // namespace
+
+std::vector<std::string> windows_resources(const std::filesystem::path& program, int type) {
+  const TemporaryDirectory directory;
+  const CommandResult result =
+      run_command({"wrestool", "--extract", "--raw", "--type=" + std::to_string(type),
+                   "--output=" + directory.path().string(), program},
+                  {path_variable()}, 30s, /*join_error=*/true);
+  if (result.status != 0) throw std::runtime_error("wrestool failed: " + result.output);
+  std::vector<std::string> resources;
+  for (const auto& entry : std::filesystem::directory_iterator(directory.path())) {
+    resources.push_back(read_file(entry.path()));
+  }
+  return resources;
+}
+
+std::string missing_icon_or_version(const std::filesystem::path& program) {
+  const std::vector<std::string> icons = windows_resources(program, icon_type);
+  if (icons.size() < 6) return fmt::format("{} icon sizes", icons.size());
+  if (std::find(icons.begin(), icons.end(), read_file(TALVO_DESKTOP_ICON)) == icons.end()) {
+    return "not the desktop's icon";
+  }
+  const std::vector<std::string> versions = windows_resources(program, version_type);
+  if (versions.size() != 1) return fmt::format("{} version resources", versions.size());
+  return missing_version(versions.front());
+}
 
 std::filesystem::path windows_program(const std::string& name) {
   return std::filesystem::path(TALVO_WINDOWS_BUILD) / name;

@@ -58,6 +58,14 @@ class WineRun {
   ChildProcess wine_;
 };
 
+// What a Windows program of the build carries for Explorer and the taskbar, read
+// back with wrestool: the desktop's icon (its 256 px PNG as it is, among six or more
+// sizes) and this build's version details; empty if all is there, else what is not.
+std::string missing_icon_or_version(const std::filesystem::path& program);
+
+// The program's resources of one type, by wrestool's numbers (24: the manifest).
+std::vector<std::string> windows_resources(const std::filesystem::path& program, int type);
+
 // Runs the prefix's `reg query` on a key and gives what it printed, its message when
 // there is no such key; throws when the query itself failed.
 std::string registry_query(const WinePrefix& prefix, const std::string& key);

@@ -21,6 +21,8 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr wchar_t window_class[] = L"talvo";
+// The icon's number among the program's resources.
+constexpr WORD program_icon = 1;
 constexpr int fallback_refresh_hz = 60;
 // A window smaller than this would show nothing recognisable.
 constexpr int smallest_window_width = 160, smallest_window_height = 120;
@@ -145,6 +147,11 @@ struct Screen::DisplayThread {
     description.cbSize = sizeof(description);
     description.lpfnWndProc = window_procedure;
     description.hInstance = GetModuleHandleW(nullptr);
+    // The program's own icon, for the taskbar and Alt+Tab, at the sizes they ask.
+    description.hIcon = LoadIconW(description.hInstance, MAKEINTRESOURCEW(program_icon));
+    description.hIconSm = static_cast<HICON>(
+        LoadImageW(description.hInstance, MAKEINTRESOURCEW(program_icon), IMAGE_ICON,
+                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
     description.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     description.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     description.lpszClassName = window_class;
@@ -175,14 +182,26 @@ struct Screen::DisplayThread {
     constexpr DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
     RECT frame_size{0, 0, 0, 0};
     AdjustWindowRect(&frame_size, style, FALSE);
-    const ScreenRect client =
-        picture_rect(std::min(width_of(work) - width_of(frame_size), default_window_width),
-                     std::min(height_of(work) - height_of(frame_size), default_window_height));
+    const int scale_percent = system_scale_percent();
+    const ScreenRect client = picture_rect(
+        std::min(width_of(work) - width_of(frame_size), default_window_width * scale_percent / 100),
+        std::min(height_of(work) - height_of(frame_size),
+                 default_window_height * scale_percent / 100));
     const int width = client.width + width_of(frame_size);
     const int height = client.height + height_of(frame_size);
     return CreateWindowExW(
         0, window_class, L"talvo", style, work.left + (width_of(work) - width) / 2,
         work.top + (height_of(work) - height) / 2, width, height, nullptr, nullptr, instance, this);
+  }
+
+  // The display's scaling: the program sees device pixels (its manifest says so), so
+  // the window keeps its size to the eye at 125-200 %.
+  static int system_scale_percent() {
+    constexpr int unscaled_dpi = 96;
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi * 100 / unscaled_dpi : 100;
   }
 
   static SteadyClock::duration refresh_period(HWND shown) {
@@ -277,6 +296,14 @@ struct Screen::DisplayThread {
         if (kind == ScreenKind::full_screen || kind == ScreenKind::saver) {
           SetCursor(nullptr);
           return TRUE;
+        }
+        break;
+      case WM_DPICHANGED:  // a window moved to a monitor of other scaling: as suggested
+        if (kind == ScreenKind::window) {
+          const auto* suggested = reinterpret_cast<const RECT*>(l);
+          SetWindowPos(shown, nullptr, suggested->left, suggested->top, width_of(*suggested),
+                       height_of(*suggested), SWP_NOZORDER | SWP_NOACTIVATE);
+          return 0;
         }
         break;
       case WM_GETMINMAXINFO:
