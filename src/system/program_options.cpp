@@ -1,6 +1,7 @@
 #include "system/program_options.hpp"
 
 #include <CLI/CLI.hpp>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -12,11 +13,37 @@
 namespace talvo {
 namespace {
 
-constexpr const char* usage = "talvo [OPTION]...";
 constexpr const char* summary =
     "Draws orbits of the Gumowski-Mira map, one figure every five minutes, until a key is "
     "pressed.";
-constexpr const char* after_options = R"(
+
+// The help's words for each build, side by side; a null where a part does not apply.
+struct HelpWords {
+  const char* desktop;
+  const char* windows;
+};
+
+constexpr HelpWords usage{"talvo [OPTION]...",
+                          "talvo [OPTION]...\n   or: talvo.scr /s | /p HWND | /c[:HWND]"};
+
+// The options whose words differ; the rest say the same everywhere.
+struct OptionWords {
+  const char* name;
+  HelpWords words;
+};
+constexpr std::array<OptionWords, 3> option_words{{
+    {"--window-keys",
+     {"Take the keys from the window whatever standard input is (for launchers)",
+      "Take the keys from the window whatever standard input is (for shortcuts)"}},
+    {"--root",
+     {"Draw as a screen saver into the root window (also -root; X11 only)",
+      "Run as the screen saver on the whole screen, as /s does (also -root)"}},
+    {"--window-id",
+     {"Draw as a screen saver into this X window (also -window-id; X11 only)",
+      "Draw as a screen saver's preview into this window, as /p does (also -window-id)"}},
+}};
+
+constexpr const char* keys_and_input = R"(
 Keys:
   Any key that types a character ends the program, and so do the function keys, the
   cursor keys, Home, End, Page Up, Page Down, Insert and Delete. Shift, Ctrl, Alt and
@@ -24,20 +51,61 @@ Keys:
   Ctrl+Up) do not. Closing the window ends it too.
 
 Standard input:
-  When it is not a terminal, each key poll reads one byte of it instead of the
+  When it is not {}, each key poll reads one byte of it instead of the
   keyboard, and its end ends the program; --window-keys takes the keys from the
   window whatever it is. A screen saver reads neither keys nor standard input.
+)";
+constexpr HelpWords terminal_words{"a terminal", "the console"};
 
+constexpr HelpWords saver_words{nullptr, R"(
+As a screen saver (talvo.scr, or talvo.exe given these first):
+  /s                   run on the whole screen until a key, a click or a mouse move
+  /p HWND, /p:HWND     draw the preview into that window (its handle in decimal)
+                       until the window goes
+  /c, /c:HWND          show the settings, owned by that window; talvo.scr with no
+                       argument does the same. Any case, and - for /.
+)"};
+
+constexpr HelpWords environment_words{R"(
 Environment:
   NO87                 compute in software, which --arith overrides
   XSCREENSAVER_WINDOW  draw as a screen saver into this X window
   SDL_VIDEODRIVER      wayland draws natively under a Wayland compositor; the screen
                        saver modes need X11 and are refused there
+)",
+                                      R"(
+Environment:
+  NO87                 compute in software, which --arith overrides
+)"};
 
+constexpr HelpWords exit_words{R"(
 Exit status:
   0  a normal end: a key, the window closed, SIGINT, SIGTERM or SIGHUP
   1  a run-time error (reported on standard output) or a failed start-up
-  2  a command line that was not understood)";
+  2  a command line that was not understood)",
+                               R"(
+Exit status:
+  0  a normal end: a key, a click or a move for the saver, the window closed
+  1  a run-time error (reported on standard output, else on the console the
+     program was started from, else in a message box) or a failed start-up
+  2  a command line that was not understood)"};
+
+const char* in(const HelpWords& words, HelpPlatform platform) {
+  const char* chosen = platform == HelpPlatform::windows ? words.windows : words.desktop;
+  return chosen == nullptr ? "" : chosen;
+}
+
+std::string after_options(HelpPlatform platform) {
+  return fmt::format(fmt::runtime(keys_and_input), in(terminal_words, platform)) +
+         in(saver_words, platform) + in(environment_words, platform) + in(exit_words, platform);
+}
+
+void use_the_platforms_words(CLI::App& app, HelpPlatform platform) {
+  for (const OptionWords& option : option_words) {
+    app.get_option(option.name)->description(in(option.words, platform));
+  }
+  if (platform == HelpPlatform::windows) app.get_option("--window-id")->type_name("HWND");
+}
 
 // The X screen saver daemon's hacks spell their options with one dash.
 std::vector<const char*> with_single_dash_spellings(int argc, const char* const* argv) {
@@ -91,14 +159,9 @@ void describe_options(CLI::App& app, ProgramOptions& options, SaverChoice& saver
   app.add_flag("--window", options.window,
                "Show the figures in a resizable window rather than on the whole screen; "
                "closing the window ends the program");
-  app.add_flag("--window-keys", options.window_keys,
-               "Take the keys from the window whatever standard input is (for launchers)");
-  app.add_flag("--root", saver.root,
-               "Draw as a screen saver into the root window (also -root; X11 only)");
-  app.add_option("--window-id", saver.window_id,
-                 "Draw as a screen saver into this X window (also -window-id; X11 only)")
-      ->type_name("ID")
-      ->check(window_id_check());
+  app.add_flag("--window-keys", options.window_keys);
+  app.add_flag("--root", saver.root);
+  app.add_option("--window-id", saver.window_id)->type_name("ID")->check(window_id_check());
 }
 
 // The saver mode asked for, as the refusal names it: an option typed before the
@@ -166,12 +229,14 @@ std::optional<std::uint64_t> parse_window_id(std::string_view text) {
   return id;
 }
 
-CommandLine read_command_line(int argc, const char* const* argv, const char* handed_over) {
+CommandLine read_command_line(int argc, const char* const* argv, const char* handed_over,
+                              HelpPlatform platform) {
   CLI::App app{summary, "talvo"};
-  follow_conventions(app, usage, "talvo", after_options);
+  follow_conventions(app, in(usage, platform), "talvo", after_options(platform));
   CommandLine line;
   SaverChoice saver;
   describe_options(app, line.options, saver);
+  use_the_platforms_words(app, platform);
   const std::vector<const char*> arguments = with_single_dash_spellings(argc, argv);
   line.exit_status = parse_conventionally(app, argc, arguments.data());
   if (!line.exit_status) line.exit_status = choose_saver_window(saver, handed_over, line.options);

@@ -46,9 +46,14 @@ struct CommandLine {
   std::optional<int> exit_status;
 };
 
+// Whose words --help speaks: the desktop's (X11, Wayland, signals) or Windows' (its
+// screen saver's /s /p /c).
+enum class HelpPlatform { desktop, windows };
+
 // `handed_over` is XSCREENSAVER_WINDOW as getenv gives it: when set, the daemon has
 // handed over that window, which only --window-id overrides.
-CommandLine read_command_line(int argc, const char* const* argv, const char* handed_over);
+CommandLine read_command_line(int argc, const char* const* argv, const char* handed_over,
+                              HelpPlatform platform);
 
 // The largest power of ten a pace may be written as: 10^18 points a second still fits.
 inline constexpr double largest_pace_exponent = 18;

@@ -105,6 +105,33 @@ TEST_F(WindowsProgram, RefusesWhatItsCommandLinesDoNotTake) {
   }
 }
 
+// The help in Windows' words: the saver's own, none of the desktop's.
+TEST_F(WindowsProgram, HelpSpeaksWindowsWords) {
+  WineRun help(prefix_, nullptr, windows_program("talvo.exe").string(), {"--help"});
+  EXPECT_EQ(help.exit_status(), 0) << help.standard_error();
+  const std::string text = help.standard_output();
+  for (const char* said : {"talvo.scr /s | /p HWND | /c[:HWND]", "\n  /s ", "\n  /p HWND",
+                           "\n  /c, /c:HWND", "--root ", "--window-id HWND", "\n  NO87 "}) {
+    EXPECT_NE(text.find(said), std::string::npos) << said << " not in\n" << text;
+  }
+  for (const char* unsaid : {"X11", "X window", "XSCREENSAVER_WINDOW", "Wayland", "SIGHUP"}) {
+    EXPECT_EQ(text.find(unsaid), std::string::npos) << unsaid << " in\n" << text;
+  }
+}
+
+// Started as a shortcut starts it, with no console and no standard streams, a wrong
+// option is said in a message box, and closing it ends the program with 2.
+TEST_F(WindowsProgram, RefusalWithoutAConsoleIsShownInAMessageBox) {
+  WineRun refused(prefix_, &screen_, "start",
+                  {"/wait", "/unix", windows_program("talvo.exe").string(), "--no-such"});
+  ASSERT_TRUE(eventually([&] { return screen_.shows_window("talvo"); }, 30s))
+      << refused.standard_error();
+  run_command({"xdotool", "search", "--name", "^talvo$", "windowfocus", "--sync"},
+              {screen_.display_variable(), path_variable()}, 10s);
+  screen_.press("Return");
+  EXPECT_EQ(refused.exit_status(), 2) << refused.standard_error();
+}
+
 // What Explorer, the taskbar and Properties show of each program: the desktop's
 // icon and the version details; talvo's manifest makes the picture crisp at any
 // scaling and the settings dialog in the system's look, on the versions it names.

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   open_closed_standard_descriptors();
   Screen::before_threads_start();
   const CommandLine command_line =
-      read_command_line(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
+      read_command_line(argc, argv, std::getenv("XSCREENSAVER_WINDOW"), HelpPlatform::desktop);
   if (command_line.exit_status) return *command_line.exit_status;
   try {
     SignalWatch signals;

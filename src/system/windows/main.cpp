@@ -98,8 +98,15 @@ Run saver_run(const SaverArguments& saver) {
 }
 
 // --window-id names a preview's window here, and --root the saver on the whole screen.
+// A shortcut's program has no console for its help or a refusal: a message box shows
+// them then.
+CommandLine answered_command_line(int argc, const char* const* argv) {
+  const CaughtCStreams caught;
+  return read_command_line(argc, argv, nullptr, HelpPlatform::windows);
+}
+
 Run program_run(int argc, const char* const* argv) {
-  const CommandLine command_line = read_command_line(argc, argv, nullptr);
+  const CommandLine command_line = answered_command_line(argc, argv);
   Run run{command_line.options, {}, TerminalStreams::of_this_process(), command_line.exit_status};
   const ProgramOptions& options = run.options;
   if (options.window_keys) run.terminals.input = true;
@@ -143,7 +150,10 @@ int main() {
   use_the_starting_console();
   const Utf8CommandLine command_line;
   const Run run = read_run(command_line.argc(), command_line.argv());
-  if (run.exit_status) return *run.exit_status;
+  if (run.exit_status) {
+    show_kept_output(*run.exit_status == 0 ? KeptOutput::answer : KeptOutput::error);
+    return *run.exit_status;
+  }
   try {
     const No87Request no87 = no87_request(std::getenv("NO87"));
     write_standard_output(no87.notice);

@@ -1,15 +1,21 @@
 #include "system/windows/standard_streams.hpp"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace talvo {
 namespace {
 
 constexpr DWORD input_poll_ms = 5;
+// More than the longest answer, the help, so that writing it never waits for a reader.
+constexpr DWORD caught_bytes = 1 << 16;
 
 bool present(HANDLE stream) { return stream != nullptr && stream != INVALID_HANDLE_VALUE; }
 
@@ -33,15 +39,19 @@ std::string& kept_output() {
   return kept;
 }
 
+void keep(std::string_view bytes) noexcept {
+  try {
+    kept_output().append(bytes);
+  } catch (...) {  // out of memory: the words are lost, the program goes on
+  }
+}
+
 void write_to(DWORD which, std::string_view bytes) noexcept {
   const HANDLE stream = GetStdHandle(which);
   if (present(stream)) {
     write_all(stream, bytes);
-    return;
-  }
-  try {
-    kept_output().append(bytes);
-  } catch (...) {  // out of memory: the words are lost, the program goes on
+  } else {
+    keep(bytes);
   }
 }
 
@@ -90,10 +100,53 @@ TerminalStreams TerminalStreams::of_this_process() {
 void write_standard_output(std::string_view bytes) noexcept { write_to(STD_OUTPUT_HANDLE, bytes); }
 void write_standard_error(std::string_view bytes) noexcept { write_to(STD_ERROR_HANDLE, bytes); }
 
-void show_kept_output() noexcept {
+void show_kept_output(KeptOutput kind) noexcept {
   const std::string& kept = kept_output();
   if (kept.empty()) return;
-  MessageBoxA(nullptr, kept.c_str(), "talvo", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+  const UINT icon = kind == KeptOutput::answer ? MB_ICONINFORMATION : MB_ICONERROR;
+  MessageBoxA(nullptr, kept.c_str(), "talvo", MB_OK | icon | MB_SETFOREGROUND);
+}
+
+// In such a program the C library's streams have no descriptor at all (-2), and
+// none of its calls gives them one: the descriptor is set by hand, and put back.
+CaughtCStreams::CaughtCStreams() {
+  for (const auto& [which, stream] :
+       {std::pair{STD_OUTPUT_HANDLE, stdout}, std::pair{STD_ERROR_HANDLE, stderr}}) {
+    if (!present(GetStdHandle(which))) caught_.push_back({which, stream, stream->_file});
+  }
+  HANDLE writer = nullptr;
+  if (caught_.empty() || !CreatePipe(&reader_, &writer, nullptr, caught_bytes)) {
+    caught_.clear();
+    return;
+  }
+  const int descriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(writer), _O_WRONLY);
+  for (Caught& c : caught_) {
+    const int own = c.which == STD_OUTPUT_HANDLE ? 1 : 2;
+    if (descriptor >= 0 && _dup2(descriptor, own) == 0) c.stream->_file = own;
+  }
+  if (descriptor >= 0) {
+    _close(descriptor);
+  } else {
+    CloseHandle(writer);
+  }
+}
+
+// Every writer closed, the pipe reads to its end; the streams and the system's
+// handles are put back as they were (none), so that later output is kept as before.
+CaughtCStreams::~CaughtCStreams() {
+  if (caught_.empty()) return;
+  for (const Caught& c : caught_) {
+    std::fflush(c.stream);
+    if (c.stream->_file != c.descriptor) _close(c.stream->_file);
+    c.stream->_file = c.descriptor;
+    SetStdHandle(c.which, nullptr);
+  }
+  char buffer[4096];
+  DWORD read = 0;
+  while (ReadFile(reader_, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
+    keep(std::string_view(buffer, read));
+  }
+  CloseHandle(reader_);
 }
 
 InputByte read_standard_input(int timeout_ms) {

@@ -2,8 +2,12 @@
 // Standard input and output as the program uses them on Windows: whether each is the
 // console, bytes written where a person can read them, one byte of input at a time.
 
+#include <windows.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
+#include <vector>
 
 namespace talvo {
 
@@ -29,8 +33,30 @@ void write_standard_output(std::string_view bytes) noexcept;
 void write_standard_error(std::string_view bytes) noexcept;
 
 // Shows in a message box what found neither a stream nor a console, if anything:
-// the last thing before the end, as it waits for the box to be closed.
-void show_kept_output() noexcept;
+// the last thing before the end, as it waits for the box to be closed. An answer
+// (the help) is shown as information, anything else as an error.
+enum class KeptOutput { error, answer };
+void show_kept_output(KeptOutput kind = KeptOutput::error) noexcept;
+
+// While it lives, what the C library writes on standard output and error where the
+// program has neither a stream nor a console for them (started from a shortcut) is
+// caught; then it is kept for show_kept_output. For the command line's answers.
+class CaughtCStreams {
+ public:
+  CaughtCStreams();
+  CaughtCStreams(const CaughtCStreams&) = delete;
+  CaughtCStreams& operator=(const CaughtCStreams&) = delete;
+  ~CaughtCStreams();
+
+ private:
+  struct Caught {
+    DWORD which;  // STD_OUTPUT_HANDLE or STD_ERROR_HANDLE
+    std::FILE* stream;
+    int descriptor;  // the stream's own, put back
+  };
+  std::vector<Caught> caught_;
+  HANDLE reader_ = nullptr;  // of the pipe that catches them
+};
 
 struct InputByte {
   enum class Outcome { byte, end_of_input, nothing_yet } outcome;
