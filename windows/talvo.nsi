@@ -1,6 +1,8 @@
 ; The Windows installer, made by makensis from the Windows build:
 ;   makensis -DVERSION=1.0.0 -DPROGRAMS=build/windows -DSOURCE=. -DOUTFILE=setup.exe \
-;            -DICON=build/windows/talvo.ico "-DPUBLISHER=..." "-DCOPYRIGHT=..." talvo.nsi
+;            -DTEXTS=build/windows/windows/texts -DICON=build/windows/talvo.ico \
+;            "-DPUBLISHER=..." "-DCOPYRIGHT=..." talvo.nsi
+; (TEXTS: README.txt and LICENSE.txt with Windows' line ends.)
 ; Installs for the current user, or for all users (/AllUsers, as an administrator);
 ; /S installs without a word. The uninstaller takes away all that it put.
 Unicode true
@@ -159,8 +161,8 @@ Section "talvo"
   File "${PROGRAMS}/talvo.exe"
   File "${PROGRAMS}/talvo.scr"
   File "${PROGRAMS}/tools/talvo-trace.exe"
-  File "/oname=README.txt" "${SOURCE}/windows/README.txt"
-  File "/oname=LICENSE.txt" "${SOURCE}/LICENSE"
+  File "${TEXTS}/README.txt"
+  File "${TEXTS}/LICENSE.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   CreateDirectory "$SMPROGRAMS\talvo"

@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "system/version.hpp"
 #include "wine_run.hpp"
 
 namespace e2e {
@@ -191,6 +192,34 @@ TEST_P(InstallerModes, InstallsTwiceAndUninstallsLeavingAllAsItWas) {
 // The installer itself shows the program's icon and details.
 TEST_F(Installer, CarriesTheIconAndTheVersion) {
   EXPECT_EQ(missing_icon_or_version(installer()), "");
+}
+
+// The zip beside the installer: its notes and licence with Windows' line ends, the
+// notes saying how to check the download, whose SHA-256 is published beside it.
+TEST_F(Installer, ZipHoldsWindowsTextsWithItsSumBeside) {
+  const std::string zip = TALVO_WINDOWS_BUILD "/talvo-" TALVO_VERSION "-windows.zip";
+  for (const char* text : {"README.txt", "LICENSE.txt"}) {
+    const CommandResult unzipped =
+        run_command({"unzip", "-p", zip, std::string("talvo-" TALVO_VERSION "/") + text},
+                    {path_variable()}, 30s);
+    ASSERT_EQ(unzipped.status, 0) << text;
+    const std::string& bytes = unzipped.output;
+    EXPECT_GT(std::count(bytes.begin(), bytes.end(), '\n'), 10) << text;
+    for (std::size_t end = bytes.find('\n'); end != std::string::npos;
+         end = bytes.find('\n', end + 1)) {
+      ASSERT_TRUE(end > 0 && bytes[end - 1] == '\r') << text << ": a bare LF at byte " << end;
+    }
+    if (std::string(text) == "README.txt") {
+      for (const char* said :
+           {"SmartScreen", "certutil -hashfile talvo-" TALVO_VERSION "-windows.zip SHA256"}) {
+        EXPECT_NE(bytes.find(said), std::string::npos) << said;
+      }
+    }
+  }
+  const CommandResult sum = run_command({"sha256sum", zip}, {path_variable()}, 30s);
+  ASSERT_EQ(sum.status, 0);
+  EXPECT_EQ(read_file(zip + ".sha256"),
+            sum.output.substr(0, 64) + "  talvo-" TALVO_VERSION "-windows.zip\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(ForOneUserAndForAll, InstallerModes,
