@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -40,19 +41,24 @@ std::string read_display_name(int fd) {
 }  // namespace
 
 VirtualScreen::Server VirtualScreen::start_server(int width, int height, int depth) {
+  return start_server({"Xvfb", "-screen", "0", fmt::format("{}x{}x{}", width, height, depth)},
+                      {path_variable()});
+}
+
+VirtualScreen::Server VirtualScreen::start_server(std::vector<std::string> command,
+                                                  const std::vector<std::string>& environment) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   const UniqueFd reader(ends[0]);
   UniqueFd writer(ends[1]);
   // The server's chatter about fonts and keymaps would bury the tests' own messages.
   const UniqueFd quiet = checked_fd(open("/dev/null", O_WRONLY | O_CLOEXEC), "/dev/null");
-  ChildProcess process(
-      {"Xvfb", "-displayfd", std::to_string(display_fd_in_server), "-screen", "0",
-       fmt::format("{}x{}x{}", width, height, depth), "-nolisten", "tcp", "-noreset", "-wr"},
-      {path_variable()},
-      {{display_fd_in_server, writer.get()},
-       {STDOUT_FILENO, quiet.get()},
-       {STDERR_FILENO, quiet.get()}});
+  command.insert(command.end(), {"-displayfd", std::to_string(display_fd_in_server), "-nolisten",
+                                 "tcp", "-noreset", "-wr"});
+  ChildProcess process(command, environment,
+                       {{display_fd_in_server, writer.get()},
+                        {STDOUT_FILENO, quiet.get()},
+                        {STDERR_FILENO, quiet.get()}});
   writer = UniqueFd();
   std::string display = read_display_name(reader.get());
   return {std::move(process), std::move(display)};
@@ -60,6 +66,16 @@ VirtualScreen::Server VirtualScreen::start_server(int width, int height, int dep
 
 VirtualScreen::VirtualScreen(int width, int height, int depth)
     : server_(start_server(width, height, depth)),
+      tool_environment_{display_variable(), path_variable()} {}
+
+// Xvfb's screens all lie at 0,0 under Xinerama; Xephyr's lie side by side, each in a
+// window of the Xvfb beneath.
+VirtualScreen::VirtualScreen(TwoHeads heads)
+    : host_(std::make_unique<Server>(start_server(heads.width * 2, heads.height, 24))),
+      server_(start_server(
+          {"Xephyr", "-screen", fmt::format("{}x{}+0+0", heads.width, heads.height), "-screen",
+           fmt::format("{}x{}+{}+0", heads.width, heads.height, heads.width), "+xinerama"},
+          {path_variable(), "DISPLAY=" + host_->display})),
       tool_environment_{display_variable(), path_variable()} {}
 
 std::string VirtualScreen::find_window(const std::string& title) const {

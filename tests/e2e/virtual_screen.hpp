@@ -3,6 +3,7 @@
 
 #include <signal.h>
 
+#include <memory>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -20,6 +21,12 @@ class VirtualScreen {
   // Starts Xvfb on a free display of its own choosing, with a white root window so that
   // whatever the program leaves unpainted shows; throws if it does not come up.
   VirtualScreen(int width, int height, int depth = 24);
+  // Two monitors of width x height side by side, as one screen under Xinerama (of a
+  // nested X server, on an Xvfb of its own).
+  struct TwoHeads {
+    int width, height;
+  };
+  explicit VirtualScreen(TwoHeads heads);
 
   // "DISPLAY=..." naming this server.
   std::string display_variable() const { return "DISPLAY=" + server_.display; }
@@ -60,10 +67,14 @@ class VirtualScreen {
     std::string display;
   };
   static Server start_server(int width, int height, int depth);
+  // Starts the server `command`, on a free display, with a white root window.
+  static Server start_server(std::vector<std::string> command,
+                             const std::vector<std::string>& environment);
   // The id of the mapped window with exactly that title, as xdotool writes it, or empty.
   std::string find_window(const std::string& title) const;
   void run_xdotool(const std::vector<std::string>& arguments) const;
 
+  std::unique_ptr<Server> host_;  // the nested server's, which outlives it
   Server server_;
   std::vector<std::string> tool_environment_;
 };

@@ -178,6 +178,49 @@ TEST_F(WindowsProgram, SaverEndsOnAMouseMoveBeyondAFewPixels) {
   EXPECT_EQ(saver.exit_status(), 0) << saver.standard_error();
 }
 
+// Both monitors' pictures hold some of the figure in RGBI colours, mostly black as a
+// figure is and the desktop is not, and nothing is lit outside them.
+bool saver_shows_on_both(const VirtualScreen& screen, Rect first, Rect second) {
+  const Picture picture = screen.screenshot();
+  const std::size_t lit = count_lit(picture);
+  const auto shows_figure = [&](Rect head, std::size_t& in_picture) {
+    const Rect shown = picture_in(head);
+    in_picture = lit - count_lit_outside(picture, shown);
+    return in_picture > 0 && in_picture < static_cast<std::size_t>(shown.width * shown.height / 2);
+  };
+  std::size_t in_first = 0, in_second = 0;
+  return count_non_rgbi(picture) == 0 && shows_figure(first, in_first) &&
+         shows_figure(second, in_second) && in_first + in_second == lit;
+}
+
+// With two monitors the saver covers both, the figure on each at 4:3 in its own area,
+// and a move on the second ends it. Wine finds the monitors through Xinerama when
+// told not to ask XRandR; a new prefix learns of them only once the saver's window
+// is up, which then grows over them.
+TEST_F(WindowsProgram, SaverCoversEveryMonitorAndEndsOnAMoveOnTheSecond) {
+  constexpr int head_width = 640, head_height = 480;
+  const VirtualScreen two_heads(VirtualScreen::TwoHeads{head_width, head_height});
+  WineRun xinerama(prefix_, nullptr, "reg",
+                   {"add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "UseXRandR", "/d", "N", "/f"});
+  ASSERT_EQ(xinerama.exit_status(60s), 0) << xinerama.standard_error();
+  move_mouse(two_heads, head_width / 2, head_height / 2);
+  WineRun saver(prefix_, &two_heads, windows_program("talvo.scr").string(), {"/s"});
+  const Rect first{0, 0, head_width, head_height}, second{head_width, 0, head_width, head_height};
+  ASSERT_TRUE(eventually([&] { return saver_shows_on_both(two_heads, first, second); }, 30s))
+      << saver.standard_error();
+  // Wine passes on moves over a window it has just grown only after a moment: each
+  // move is far from where the saver started, and any one ends it.
+  int step = 0;
+  ASSERT_TRUE(eventually(
+      [&] {
+        move_mouse(two_heads, head_width * 3 / 2 + (++step % 2) * 20, head_height / 2);
+        return saver.exit_status(200ms).has_value();
+      },
+      20s))
+      << saver.standard_error();
+  EXPECT_EQ(saver.exit_status(), 0) << saver.standard_error();
+}
+
 // A Windows path for a file of the host, through the drive Wine maps the root to.
 std::string windows_path(const std::filesystem::path& file) {
   std::string path = "Z:" + file.string();

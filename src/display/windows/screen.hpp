@@ -1,9 +1,10 @@
 #pragma once
-// The real screen on Windows: a window covering its monitor above the taskbar, a
-// window of its own among the others, or a screen saver's preview inside a window
-// handed over; each shows the frame through the palette at 4:3, centred, black
-// around it, with crisp pixels. A display thread of its own owns the window and
-// presents at every refresh of the display.
+// The real screen on Windows: a window covering its monitor above the taskbar (a
+// screen saver's covering every monitor, the picture on each), a window of its own
+// among the others, or a screen saver's preview inside a window handed over; each
+// shows the frame through the palette at 4:3, centred, black around it, with crisp
+// pixels. A display thread of its own owns the window and presents at every refresh
+// of the display.
 
 #include <windows.h>
 
@@ -17,8 +18,9 @@
 
 namespace talvo {
 
-// The whole monitor (as a program, or as a screen saver that mouse moves end), a
-// resizable window, or a child filling a window handed over (a saver's preview).
+// The whole monitor (as a program), every monitor (as a screen saver that mouse
+// moves end), a resizable window, or a child filling a window handed over (a saver's
+// preview).
 enum class ScreenKind { full_screen, saver, window, preview };
 
 class Screen {

@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "display/colours.hpp"
 #include "display/layout.hpp"
@@ -73,6 +74,28 @@ RECT monitor_under_cursor() {
 int width_of(const RECT& r) { return r.right - r.left; }
 int height_of(const RECT& r) { return r.bottom - r.top; }
 
+// The whole desktop over every monitor, as a screen saver covers it.
+RECT virtual_screen() {
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  return {left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+          top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+// Each monitor's area, in the window's client coordinates when the window covers
+// `covered` of the desktop.
+std::vector<RECT> monitor_areas(const RECT& covered) {
+  std::vector<RECT> areas;
+  EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR, HDC, LPRECT monitor, LPARAM list) -> BOOL {
+        reinterpret_cast<std::vector<RECT>*>(list)->push_back(*monitor);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&areas));
+  for (RECT& area : areas) OffsetRect(&area, -covered.left, -covered.top);
+  return areas;
+}
+
 }  // namespace
 
 // What the display thread owns and what the program's thread shares with it. The
@@ -102,6 +125,8 @@ struct Screen::DisplayThread {
   Palette on_screen_palette;
   bool redraw_needed = true;
   RECT parent_area{};
+  RECT covered{};              // a saver's part of the desktop: all of it
+  std::vector<RECT> monitors;  // a saver's, where it shows a picture each
 
   std::thread thread;
 
@@ -167,8 +192,13 @@ struct Screen::DisplayThread {
                              instance, this);
     }
     if (kind == ScreenKind::window) return desktop_window(instance);
-    // Above every other window, the taskbar included, over the whole monitor.
-    const RECT monitor = monitor_under_cursor();
+    // Above every other window, the taskbar included: over the whole monitor, and
+    // for a screen saver over every monitor, as Windows' savers are.
+    const RECT monitor = kind == ScreenKind::saver ? virtual_screen() : monitor_under_cursor();
+    if (kind == ScreenKind::saver) {
+      covered = monitor;
+      monitors = monitor_areas(monitor);
+    }
     return CreateWindowExW(WS_EX_TOPMOST, window_class, L"talvo", WS_POPUP | WS_VISIBLE,
                            monitor.left, monitor.top, width_of(monitor), height_of(monitor),
                            nullptr, nullptr, instance, this);
@@ -221,6 +251,7 @@ struct Screen::DisplayThread {
     SteadyClock::time_point next = SteadyClock::now();
     while (!stopping.load(std::memory_order_relaxed) && !window_lost.load()) {
       follow_the_parent();
+      follow_the_monitors();
       present_what_changed();
       next = std::max(next + period, SteadyClock::now());
       take_messages_until(next);
@@ -260,20 +291,43 @@ struct Screen::DisplayThread {
     presents_done.fetch_add(1, std::memory_order_release);
   }
 
-  // Nearest-pixel scaling of the copy last taken, the border black.
+  // A saver covers every monitor as they come, go or change: looked at each refresh,
+  // as the system may tell of them only after the window is made (Wine does).
+  void follow_the_monitors() {
+    if (kind != ScreenKind::saver) return;
+    const RECT now = virtual_screen();
+    if (EqualRect(&now, &covered)) return;
+    covered = now;
+    monitors = monitor_areas(covered);
+    MoveWindow(window.load(), covered.left, covered.top, width_of(covered), height_of(covered),
+               TRUE);
+    redraw_needed = true;
+  }
+
+  // The copy last taken: in the client area, or on each of a saver's monitors.
   void draw(HDC dc, HWND shown) const {
+    const PalettedBitmap bitmap = paletted_bitmap(on_screen_palette);
+    SetStretchBltMode(dc, COLORONCOLOR);
+    if (!monitors.empty()) {
+      for (const RECT& monitor : monitors) draw_in(dc, monitor, bitmap);
+      return;
+    }
     RECT client{};
     GetClientRect(shown, &client);
-    const int width = width_of(client), height = height_of(client);
+    draw_in(dc, client, bitmap);
+  }
+
+  // Nearest-pixel scaling into `area` at 4:3, the border black.
+  void draw_in(HDC dc, const RECT& area, const PalettedBitmap& bitmap) const {
+    const int width = width_of(area), height = height_of(area);
     for (const ScreenRect& r : picture_border(width, height)) {
-      const RECT border{r.x, r.y, r.x + r.width, r.y + r.height};
+      const RECT border{area.left + r.x, area.top + r.y, area.left + r.x + r.width,
+                        area.top + r.y + r.height};
       FillRect(dc, &border, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     }
     const ScreenRect picture = picture_rect(width, height);
-    const PalettedBitmap bitmap = paletted_bitmap(on_screen_palette);
-    SetStretchBltMode(dc, COLORONCOLOR);
-    StretchDIBits(dc, picture.x, picture.y, picture.width, picture.height, 0, 0, frame_width,
-                  frame_height, on_screen_frame.pixels().data(),
+    StretchDIBits(dc, area.left + picture.x, area.top + picture.y, picture.width, picture.height, 0,
+                  0, frame_width, frame_height, on_screen_frame.pixels().data(),
                   reinterpret_cast<const BITMAPINFO*>(&bitmap), DIB_RGB_COLORS, SRCCOPY);
   }
 

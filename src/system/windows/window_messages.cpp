@@ -71,7 +71,8 @@ class SaverWatch {
  public:
   explicit SaverWatch(WindowEvents& events) : events_(events) {}
 
-  bool message(UINT message, WPARAM w, LPARAM l) {
+  bool message(UINT message, WPARAM w, LPARAM) {
+    if (!origin_) origin_ = cursor();  // the first message comes as the window is made
     switch (message) {
       case WM_KEYDOWN:
       case WM_SYSKEYDOWN:
@@ -82,7 +83,7 @@ class SaverWatch {
         events_.close_requested();
         return true;
       case WM_MOUSEMOVE:
-        if (moved_far(l)) events_.close_requested();
+        if (moved_far()) events_.close_requested();
         return true;
       case WM_ACTIVATEAPP:
         if (w == FALSE) events_.close_requested();
@@ -95,12 +96,18 @@ class SaverWatch {
   }
 
  private:
-  // Measured from where the mouse was first seen, as the window appeared under it.
-  bool moved_far(LPARAM l) {
-    const POINT at{static_cast<short>(l & 0xFFFF), static_cast<short>(l >> 16 & 0xFFFF)};
-    if (!origin_) origin_ = at;
+  // Measured on the desktop from where the mouse was as the window appeared: a
+  // window over several monitors may get its first move only once the mouse is far.
+  bool moved_far() const {
+    const POINT at = cursor();
     return std::abs(at.x - origin_->x) > saver_mouse_slack ||
            std::abs(at.y - origin_->y) > saver_mouse_slack;
+  }
+
+  static POINT cursor() {
+    POINT at{};
+    GetCursorPos(&at);
+    return at;
   }
 
   WindowEvents& events_;
