@@ -97,7 +97,6 @@ Run saver_run(const SaverArguments& saver) {
   return run;
 }
 
-// --window-id names a preview's window here, and --root the saver on the whole screen.
 // A shortcut's program has no console for its help or a refusal: a message box shows
 // them then.
 CommandLine answered_command_line(int argc, const char* const* argv) {
@@ -105,6 +104,7 @@ CommandLine answered_command_line(int argc, const char* const* argv) {
   return read_command_line(argc, argv, nullptr, HelpPlatform::windows);
 }
 
+// --window-id names a preview's window here, and --root the saver on every monitor.
 Run program_run(int argc, const char* const* argv) {
   const CommandLine command_line = answered_command_line(argc, argv);
   Run run{command_line.options, {}, TerminalStreams::of_this_process(), command_line.exit_status};
