@@ -237,10 +237,16 @@ TEST(ScreensaverDaemon, RunsTalvoRestingAtItsPaceAndEndsItWithItself) {
   // The slider's value, from the settings file to talvo's own command line.
   const pid_t at_default = *talvo;
   ASSERT_TRUE(daemon.command({"-select", "2"})) << daemon.log();
-  ASSERT_TRUE(eventually([&] { return (talvo = run_by(daemon_pid, program, at_default)); }, 15s))
+  // Read while it runs: a process found just as it ends has no command line left.
+  std::string arguments;
+  ASSERT_TRUE(eventually(
+      [&] {
+        talvo = run_by(daemon_pid, program, at_default);
+        return talvo && !(arguments = command_line(*talvo)).empty();
+      },
+      15s))
       << daemon.log();
-  EXPECT_NE(command_line(*talvo).find(" --pace 10^4.301 "), std::string::npos)
-      << command_line(*talvo);
+  EXPECT_NE(arguments.find(" --pace 10^4.301 "), std::string::npos) << arguments;
   EXPECT_TRUE(eventually([&] { return !runs(at_default, program); }, 5s))
       << "the first one runs on";
   EXPECT_TRUE(talvo_draws(screen));
