@@ -9,7 +9,7 @@
 namespace talvo {
 namespace {
 
-void pump_nothing() {}
+int pump_nothing() { return -1; }
 
 TEST(Screen, NoReachableDisplayIsRefusedWithAReason) {
   // SDL reads its video driver and display from the environment when the video starts.

@@ -18,9 +18,10 @@ namespace {
 
 // Takes SDL's events as the program's pump does, and drops them; SDL hears of the
 // window's exposure only while its events are taken.
-void pump_and_drop() {
+int pump_and_drop() {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) continue;
+  return -1;
 }
 
 // Columns of 40 pixels, each row one attribute on: every colour, every row different.

@@ -21,9 +21,10 @@ enum class ScreenKind { full_screen, window, saver };
 
 class Screen {
  public:
-  // Called on the display thread at every refresh to take the window system's
-  // waiting events; must not block.
-  using EventPump = std::function<void()>;
+  // Called on the display thread at every refresh, and whenever the window system or
+  // the descriptor it last gave has input in between, to take the waiting events;
+  // must not block. Gives a descriptor whose input is worth taking at once, or -1.
+  using EventPump = std::function<int()>;
 
   // Starts the display thread, which starts SDL's video and opens a borderless window
   // of the desktop's size at (0, 0) with the mouse cursor hidden (full_screen), or a
@@ -32,7 +33,8 @@ class Screen {
   // window `saver_window` (0: the root window) as it is, following its size, hiding no
   // cursor and hearing no keys from it (saver); then until the screen closes, at each
   // refresh, shows `frame` through `palette` when either changed or the window was
-  // uncovered, and calls `pump_events`. Both must outlive the screen and are only
+  // uncovered, and calls `pump_events`, and again as input comes between two
+  // refreshes, so that a key is heard at once. Both must outlive the screen and are only
   // read, by their atomic loads, so the program draws meanwhile without a race; a
   // refresh made while it draws may show a point a refresh late. Gives nothing, with
   // SDL's reason in `reason`, when no window can be opened; SDL's offscreen and dummy

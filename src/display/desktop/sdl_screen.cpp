@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -225,6 +226,7 @@ struct Screen::DisplayThread {
   // The display thread's own.
   SDL_Window* window = nullptr;
   void* x11_display = nullptr;     // Xlib's, when SDL draws through X11
+  int wake_descriptor = -1;        // as the event pump last gave it
   SteadyClock::duration period{};  // set before the opening is told
   PictureScaler scaler;
   // What the window shows, copied as it was last presented, and whether the window
@@ -515,19 +517,46 @@ struct Screen::DisplayThread {
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   }
 
-  // Presents, takes the events, then sleeps till the next refresh unless stopped.
+  // Presents and takes the events at each refresh, and takes them as they come in
+  // between, until stopped.
   void refresh_until_stopped() {
     const auto period_ns = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(period).count());
     if (stopped_before_the_first_drawing(period_ns)) return;
     for (std::uint64_t next = elapsed_ns();;) {
       present_what_changed();
-      pump_events();
-      report_refusals();
-      const std::uint64_t now = elapsed_ns();
-      next = std::max(next + period_ns, now);
-      if (stop_comes_within(next - now)) return;
+      take_events();
+      next = std::max(next + period_ns, elapsed_ns());
+      if (stopped_taking_events_until(next)) return;
     }
+  }
+
+  void take_events() {
+    wake_descriptor = pump_events();
+    report_refusals();
+  }
+
+  // Sleeps till `deadline` but for the input that comes meanwhile, which is taken at
+  // once; gives whether the screen was stopped. A descriptor hung up would wake it
+  // again and again, so it is left out till the deadline.
+  bool stopped_taking_events_until(std::uint64_t deadline) {
+    const int connection = x11_display != nullptr ? x11::connection_descriptor(x11_display) : -1;
+    std::array<pollfd, 3> watch{pollfd{stop_descriptor, POLLIN, 0}, pollfd{connection, POLLIN, 0},
+                                pollfd{wake_descriptor, POLLIN, 0}};
+    bool pump_descriptor_hung_up = false;
+    for (std::uint64_t now = elapsed_ns(); now < deadline; now = elapsed_ns()) {
+      if (wait_for_ready(watch.data(), watch.size(), deadline - now) <= 0) continue;
+      if (watch[0].revents != 0) return true;
+      if (hung_up(watch[1])) watch[1].fd = -1;
+      pump_descriptor_hung_up = pump_descriptor_hung_up || hung_up(watch[2]);
+      take_events();
+      watch[2].fd = pump_descriptor_hung_up ? -1 : wake_descriptor;
+    }
+    return false;
+  }
+
+  static bool hung_up(const pollfd& watched) {
+    return (watched.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
   }
 
   // The program draws its first point a moment after the opening: the first present

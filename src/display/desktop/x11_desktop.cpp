@@ -90,4 +90,8 @@ void paint_black(void* display, std::uint64_t window) {
   XClearWindow(x, static_cast<Window>(window));
 }
 
+int connection_descriptor(void* display) {
+  return ConnectionNumber(static_cast<Display*>(display));
+}
+
 }  // namespace talvo::x11

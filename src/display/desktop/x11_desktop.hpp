@@ -18,4 +18,8 @@ bool full_screen_offered();
 // uncovered before the program draws there.
 void paint_black(void* display, std::uint64_t window);
 
+// The descriptor of `display`'s (Xlib's) connection, readable when the server has
+// sent something.
+int connection_descriptor(void* display);
+
 }  // namespace talvo::x11

@@ -66,7 +66,7 @@ void Platform::open_screen() {
   std::string reason;
   if (room_for_a_window(reason)) {
     screen_ = Screen::open(
-        kind_, frame_, palette_, [this] { take_events(); }, reason, saver_window_);
+        kind_, frame_, palette_, [this] { return take_events(); }, reason, saver_window_);
   }
   unit::keep_settings();  // whatever the window system's libraries did to them
   if (!screen_) {
@@ -119,13 +119,14 @@ void Platform::type(const KeyEvent& event) {
 
 // On the display thread, the keyboard's one typist: what a tool typed, the window's
 // events, then what was typed at the terminal, whose sequences come whole, so that a
-// lone ESC is the Esc key.
-void Platform::take_events() {
+// lone ESC is the Esc key. The terminal held is worth waking for.
+int Platform::take_events() {
   while (const auto event = typed_by_program_.pop()) keyboard_.on_event(*event);
   pump_window_events(window_events_);
-  if (!console_keys_) return;
+  if (!console_keys_) return -1;
   terminal_keys_.take_typed([this](std::uint8_t c) { keyboard_.on_typed(c); });
   keyboard_.on_typing_paused();
+  return TerminalKeys::descriptor_while_held();
 }
 
 KeyString Platform::read_input_key() {

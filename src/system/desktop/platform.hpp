@@ -68,7 +68,7 @@ class Platform : public PlatformCore<Platform, DesktopTime> {
   friend class PlatformCore<Platform, DesktopTime>;
   static std::uint64_t wait_clock_ns() { return elapsed_ns(); }
 
-  void take_events();
+  int take_events();
   KeyString read_input_key();
   InputByte next_input_byte();
   void show(std::string_view text);

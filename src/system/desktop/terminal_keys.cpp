@@ -218,6 +218,10 @@ int TerminalKeys::read_typed(std::uint8_t* bytes, int size) {
   return got > 0 ? static_cast<int>(got) : 0;
 }
 
+int TerminalKeys::descriptor_while_held() {
+  return changed.hold.load(std::memory_order_acquire) == Hold::held ? STDIN_FILENO : -1;
+}
+
 void TerminalKeys::discard_typed() const {
   if (changed.hold.load(std::memory_order_acquire) == Hold::held) tcflush(STDIN_FILENO, TCIFLUSH);
 }

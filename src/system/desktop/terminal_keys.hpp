@@ -35,6 +35,8 @@ class TerminalKeys {
       for (int i = 0; i < count; ++i) typed(bytes[i]);
     }
   }
+  // Standard input while the terminal is held, whose bytes are then keys; -1 otherwise.
+  static int descriptor_while_held();
   // Throws away whatever has been typed and not yet read.
   void discard_typed() const;
   // Puts back the settings found when the terminal was taken; does nothing otherwise.
