@@ -490,8 +490,10 @@ struct Screen::DisplayThread {
     if (room_width < smallest_window_width || room_height < smallest_window_height) return;
     int width = 0, height = 0;
     SDL_GetWindowSize(window, &width, &height);
-    if (width > room_width || height > room_height) {
-      const ScreenRect size = picture_rect(room_width, room_height);
+    // A manager may have cut one side to fit by itself, leaving the other as it was.
+    const ScreenRect size =
+        picture_rect(std::min(width, room_width), std::min(height, room_height));
+    if (size.width != width || size.height != height) {
       width = size.width;
       height = size.height;
       SDL_SetWindowSize(window, width, height);
