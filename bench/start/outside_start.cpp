@@ -36,6 +36,15 @@ constexpr int longest_end_ms = 5'000;
 // Between two looks at the screen the server is left to the program for this long.
 constexpr std::chrono::microseconds look_pause{250};
 
+// A user's key comes a while after the picture shows, at any moment of the display's
+// refresh; one given as the first point shows would find the display just done
+// presenting it, and about to take its events. Each run's moment is spread over a
+// refresh of 60 Hz, by a step prime to it.
+std::chrono::milliseconds key_moment(int run) {
+  constexpr int settle_ms = 300, refresh_ms = 17, step_ms = 7;
+  return std::chrono::milliseconds(settle_ms + run * step_ms % refresh_ms);
+}
+
 struct DisplayCloser {
   void operator()(Display* display) const { XCloseDisplay(display); }
 };
@@ -130,7 +139,8 @@ void end_and_reap(pid_t child) {
 }
 
 std::optional<StartTimes> time_start(Display* display, ScreenPixels& screen,
-                                     const std::string& program) {
+                                     const std::string& program,
+                                     std::chrono::milliseconds key_after) {
   if (screen.anything_lit()) {
     fmt::print(stderr, "the screen is not black before the start\n");
     return std::nullopt;
@@ -153,6 +163,7 @@ std::optional<StartTimes> time_start(Display* display, ScreenPixels& screen,
   }
   StartTimes times;
   times.first_point_ms = ms_since(exec_ns);
+  std::this_thread::sleep_for(key_after);
   const KeyCode q = XKeysymToKeycode(display, XK_q);
   XTestFakeKeyEvent(display, q, True, CurrentTime);
   XTestFakeKeyEvent(display, q, False, CurrentTime);
@@ -188,7 +199,8 @@ std::optional<std::vector<StartTimes>> time_starts(const std::string& program, i
   }
   std::vector<StartTimes> times;
   for (int run = 1; run <= runs; ++run) {
-    const std::optional<StartTimes> one = time_start(display.get(), screen, program);
+    const std::optional<StartTimes> one =
+        time_start(display.get(), screen, program, key_moment(run));
     if (!one) return std::nullopt;
     if (each_run) {
       fmt::print("run {} first_point_ms {:.1f} key_to_gone_ms {:.1f}\n", run, one->first_point_ms,

@@ -13,10 +13,11 @@ struct StartTimes {
   double first_point_ms = 0, key_to_gone_ms = 0;
 };
 
-// Starts `program --window-keys` afresh `runs` times, one after the other, and gives
-// each run's times; with `each_run`, a line per run on standard output as it ends.
-// Gives nothing, after a line on standard error, when the display cannot be read,
-// the screen is not black before a start, or a start fails or shows nothing in 10 s.
+// Starts `program --window-keys` afresh `runs` times, one after the other, gives each
+// a key a third of a second after its first point, and gives each run's times; with `each_run`, a
+// line per run on standard output as it ends. Gives nothing, after a line on standard error, when
+// the display cannot be read, the screen is not black before a start, or a start fails or shows
+// nothing in 10 s.
 std::optional<std::vector<StartTimes>> time_starts(const std::string& program, int runs,
                                                    bool each_run);
 
