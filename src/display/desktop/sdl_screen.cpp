@@ -15,11 +15,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <thread>
 
 #include "display/colours.hpp"
@@ -30,6 +28,7 @@
 #include "display/desktop/x11_desktop.hpp"
 #include "display/desktop/x11_faults.hpp"
 #include "display/desktop/x11_saver.hpp"
+#include "display/display_thread.hpp"
 #include "display/layout.hpp"
 #include "system/desktop/elapsed_time.hpp"
 
@@ -73,12 +72,6 @@ SteadyClock::duration refresh_period(SDL_Window* window) {
                      ? mode.refresh_rate
                      : fallback_refresh_hz;
   return std::chrono::nanoseconds(1'000'000'000 / hz);
-}
-
-std::uint64_t steady_ns() {
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now().time_since_epoch())
-          .count());
 }
 
 // SDL leaves its error empty on some of its failures: the reader still learns whose.
@@ -198,18 +191,13 @@ ColourPixels colour_pixels(const SDL_PixelFormat* format) {
 // What the display thread owns and what the program's thread shares with it. The
 // thread lives as long as this does; destroying it stops the thread first.
 struct Screen::DisplayThread {
-  enum class Opening { pending, open, failed };
-
   const ScreenKind kind;
   const std::uint64_t saver_window;
-  const Frame& frame;
-  const Palette& palette;
   EventPump pump_events;
 
-  // Shared with the program's thread, under the mutex.
-  std::mutex mutex;
-  Opening opening = Opening::pending;
-  std::string reason;
+  // Shared with the program's thread.
+  WindowOpening opening;
+  PresentCount presents;
   // Readable once the display thread is to stop: its sleeps between refreshes are
   // relative waits on it, which no faked clock can stretch.
   const int stop_descriptor;
@@ -217,23 +205,15 @@ struct Screen::DisplayThread {
   // it for a limited time: a server that accepts and never answers holds the display
   // thread in Xlib for ever.
   const int opened_descriptor;
-  bool abandoned = false;  // under the mutex: no one waits for the opening any more
-
-  std::atomic<std::uint64_t> presents_begun{0};
-  std::atomic<std::uint64_t> presents_done{0};
-  std::atomic<std::uint64_t> last_present_ns{0};
 
   // The display thread's own.
+  std::string reason;  // why the opening failed
   SDL_Window* window = nullptr;
   void* x11_display = nullptr;     // Xlib's, when SDL draws through X11
   int wake_descriptor = -1;        // as the event pump last gave it
   SteadyClock::duration period{};  // set before the opening is told
   PictureScaler scaler;
-  // What the window shows, copied as it was last presented, and whether the window
-  // needs it drawn again all the same (uncovered, or a new surface).
-  Frame on_screen_frame;
-  Palette on_screen_palette;
-  bool redraw_needed = true;
+  ShownPicture on_screen;  // as it was last presented
   // Whether the window shows black but where a present showed the picture, which the
   // first present then shows only where drawn on.
   bool black_but_for_presents = false;
@@ -247,11 +227,10 @@ struct Screen::DisplayThread {
                 const Palette& shown_palette, EventPump pump)
       : kind(screen_kind),
         saver_window(saver_x_window),
-        frame(shown_frame),
-        palette(shown_palette),
         pump_events(std::move(pump)),
         stop_descriptor(eventfd(0, EFD_CLOEXEC)),
-        opened_descriptor(eventfd(0, EFD_CLOEXEC)) {}
+        opened_descriptor(eventfd(0, EFD_CLOEXEC)),
+        on_screen(shown_frame, shown_palette) {}
   DisplayThread(const DisplayThread&) = delete;
   DisplayThread& operator=(const DisplayThread&) = delete;
   ~DisplayThread() {
@@ -264,25 +243,19 @@ struct Screen::DisplayThread {
   }
 
   void run() {
-    bool opened = open_window();
-    {
-      const std::lock_guard lock(mutex);
-      opening = opened ? Opening::open : Opening::failed;
-      opened = opened && !abandoned;
-    }
+    const bool opened = open_window();
+    const bool showing = opening.decide(opened, reason);
     eventfd_write(opened_descriptor, 1);
-    if (opened) refresh_until_stopped();
+    if (showing) refresh_until_stopped();
     close_window();
   }
 
-  // Waits for the opening, a relative wait that no faked clock can stretch; gives
-  // false once `limit` has passed without it.
-  bool opening_decided_within(std::chrono::milliseconds limit) const {
+  // Waits for the opening, but no longer than `limit`: a relative wait that no faked
+  // clock can stretch, where the opening's own wait would read the clock.
+  void wait_for_the_opening(std::chrono::milliseconds limit) const {
     pollfd watch{opened_descriptor, POLLIN, 0};
     const auto limit_ns = static_cast<std::uint64_t>(std::chrono::nanoseconds(limit).count());
-    for (;;) {
-      const int ready = wait_for_ready(&watch, 1, limit_ns);
-      if (ready >= 0 || errno != EINTR) return ready == 1;
+    while (wait_for_ready(&watch, 1, limit_ns) < 0 && errno == EINTR) {
     }
   }
 
@@ -567,7 +540,7 @@ struct Screen::DisplayThread {
   bool stopped_before_the_first_drawing(std::uint64_t longest_wait_ns) {
     constexpr std::uint64_t look_every_ns = 100'000;
     const std::uint64_t until = elapsed_ns() + longest_wait_ns;
-    while (!frame.copy_into(on_screen_frame) && elapsed_ns() < until) {
+    while (!on_screen.take_frame() && elapsed_ns() < until) {
       if (stop_comes_within(look_every_ns)) return true;
     }
     return false;
@@ -593,7 +566,7 @@ struct Screen::DisplayThread {
       cleared_surface = target;
       cleared_width = target->w;
       cleared_height = target->h;
-      redraw_needed = true;
+      on_screen.ask_for_redraw();
     }
     return target;
   }
@@ -605,7 +578,7 @@ struct Screen::DisplayThread {
     if (target->format->BytesPerPixel == sizeof(std::uint32_t)) {
       auto* origin = static_cast<std::uint8_t*>(target->pixels) + rect.y * target->pitch +
                      rect.x * static_cast<int>(sizeof(std::uint32_t));
-      scaler.scale_rows(on_screen_frame, on_screen_palette, colour_pixels(target->format),
+      scaler.scale_rows(on_screen.frame(), on_screen.palette(), colour_pixels(target->format),
                         {reinterpret_cast<std::uint32_t*>(origin), rect.width, rect.height,
                          target->pitch / static_cast<int>(sizeof(std::uint32_t))},
                         rows);
@@ -616,7 +589,7 @@ struct Screen::DisplayThread {
                         static_cast<std::size_t>(rect.height));
     ColourPixels argb_colours{};
     for (std::uint8_t n = 0; n <= max_attribute; ++n) argb_colours[n] = argb(rgbi_colour(n));
-    scaler.scale(on_screen_frame, on_screen_palette, argb_colours,
+    scaler.scale(on_screen.frame(), on_screen.palette(), argb_colours,
                  {argb_picture.data(), rect.width, rect.height, rect.width});
     auto* origin = static_cast<std::uint8_t*>(target->pixels) + rect.y * target->pitch +
                    rect.x * target->format->BytesPerPixel;
@@ -629,7 +602,7 @@ struct Screen::DisplayThread {
   static int note_exposure(void* display_thread, SDL_Event* event) {
     if (event->type == SDL_WINDOWEVENT && (event->window.event == SDL_WINDOWEVENT_EXPOSED ||
                                            event->window.event == SDL_WINDOWEVENT_SHOWN)) {
-      static_cast<DisplayThread*>(display_thread)->redraw_needed = true;
+      static_cast<DisplayThread*>(display_thread)->on_screen.ask_for_redraw();
     }
     return 0;
   }
@@ -639,18 +612,14 @@ struct Screen::DisplayThread {
   void present_what_changed() {
     if (x11::window_gone()) return;
     SDL_Surface* target = surface();
-    if (target == nullptr) return;
-    // Both copies are taken, whichever changed.
-    const bool frame_changed = frame.copy_into(on_screen_frame);
-    const bool palette_changed = palette.copy_into(on_screen_palette);
-    if (!redraw_needed && !frame_changed && !palette_changed) return;
+    if (target == nullptr || !on_screen.take_changes()) return;
     present_on(target);
   }
 
   // A whole fresh surface, its pages first touched on both sides of the connection,
   // takes many times as long to show as the few rows of the first points.
   void show_only_the_rows_drawn_on(SDL_Surface* target) {
-    const std::optional<RowSpan> drawn = rows_drawn_on(on_screen_frame);
+    const std::optional<RowSpan> drawn = rows_drawn_on(on_screen.frame());
     if (!drawn) return;
     const ScreenRect picture = picture_rect(target->w, target->h);
     const RowSpan rows = output_rows_showing(drawn->first, drawn->end - 1, picture.height);
@@ -662,17 +631,15 @@ struct Screen::DisplayThread {
 
   // Shown from the copy that the next refresh compares with.
   void present_on(SDL_Surface* target) {
-    redraw_needed = false;
-    presents_begun.fetch_add(1, std::memory_order_seq_cst);
-    if (black_but_for_presents && on_screen_palette.colour(0) == 0) {
+    presents.begin();
+    if (black_but_for_presents && on_screen.palette().colour(0) == 0) {
       show_only_the_rows_drawn_on(target);
     } else {
       compose(target, {0, picture_rect(target->w, target->h).height});
       SDL_UpdateWindowSurface(window);
     }
     black_but_for_presents = false;
-    last_present_ns.store(steady_ns(), std::memory_order_relaxed);
-    presents_done.fetch_add(1, std::memory_order_release);
+    presents.end();
   }
 };
 
@@ -685,33 +652,24 @@ std::optional<Screen> Screen::open(ScreenKind kind, const Frame& frame, const Pa
     reason = std::string("cannot start the display thread: ") + std::strerror(errno);
     return std::nullopt;
   }
-  try {
-    display_thread->thread = std::thread([shared = display_thread.get()] { shared->run(); });
-  } catch (const std::system_error& failure) {
-    reason = std::string("cannot start the display thread: ") + failure.what();
-    return std::nullopt;
+  if (!start_display_thread(*display_thread, reason)) return std::nullopt;
+  display_thread->wait_for_the_opening(answer_limit);
+  switch (display_thread->opening.outcome(reason)) {
+    case WindowOpening::Outcome::open:
+      return Screen(std::move(display_thread));
+    case WindowOpening::Outcome::failed:
+      return std::nullopt;
+    case WindowOpening::Outcome::undecided:
+      break;
   }
-  const bool decided = display_thread->opening_decided_within(answer_limit);
-  std::unique_lock lock(display_thread->mutex);
-  if (!decided && display_thread->opening == DisplayThread::Opening::pending) {
-    // The thread is stuck inside the window system's library, with its state; the
-    // program ends soon after, which takes both away.
-    display_thread->abandoned = true;
-    lock.unlock();
-    display_thread->thread.detach();
-    given_up.store(true, std::memory_order_relaxed);
-    static_cast<void>(display_thread.release());
-    reason = "the window system did not answer within " +
-             std::to_string(answer_limit.count() / 1000) + " s";
-    return std::nullopt;
-  }
-  if (display_thread->opening == DisplayThread::Opening::failed) {
-    reason = display_thread->reason;
-    lock.unlock();
-    return std::nullopt;
-  }
-  lock.unlock();
-  return Screen(std::move(display_thread));
+  // The thread is stuck inside the window system's library, with its state; the
+  // program ends soon after, which takes both away.
+  display_thread->thread.detach();
+  given_up.store(true, std::memory_order_relaxed);
+  static_cast<void>(display_thread.release());
+  reason = "the window system did not answer within " +
+           std::to_string(answer_limit.count() / 1000) + " s";
+  return std::nullopt;
 }
 
 Screen::Screen(std::unique_ptr<DisplayThread> display_thread)
@@ -733,15 +691,9 @@ bool Screen::display_thread_given_up() { return given_up.load(std::memory_order_
 
 bool Screen::window_lost() const { return x11::window_gone(); }
 
-std::uint64_t Screen::presents_begun() const {
-  return display_thread_->presents_begun.load(std::memory_order_seq_cst);
-}
-std::uint64_t Screen::presents_done() const {
-  return display_thread_->presents_done.load(std::memory_order_acquire);
-}
-std::uint64_t Screen::last_present_ns() const {
-  return display_thread_->last_present_ns.load(std::memory_order_relaxed);
-}
+std::uint64_t Screen::presents_begun() const { return display_thread_->presents.begun(); }
+std::uint64_t Screen::presents_done() const { return display_thread_->presents.done(); }
+std::uint64_t Screen::last_present_ns() const { return display_thread_->presents.last_ns(); }
 std::uint64_t Screen::refresh_period_ns() const {
   return static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::nanoseconds>(display_thread_->period).count());

@@ -5,14 +5,13 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "display/colours.hpp"
+#include "display/display_thread.hpp"
 #include "display/layout.hpp"
 #include "display/windows/screen.hpp"
 
@@ -101,29 +100,21 @@ std::vector<RECT> monitor_areas(const RECT& covered) {
 // What the display thread owns and what the program's thread shares with it. The
 // thread lives as long as this does; destroying it stops the thread first.
 struct Screen::DisplayThread {
-  enum class Opening { pending, open, failed };
-
   const ScreenKind kind;
   const HWND parent;
-  const Frame& frame;
-  const Palette& palette;
   MessageHook hook;
 
-  // Shared with the program's thread: the opening under the mutex, the rest atomic.
-  std::mutex mutex;
-  std::condition_variable opened;
-  Opening opening = Opening::pending;
-  std::string reason;
+  // Shared with the program's thread.
+  WindowOpening opening;
+  PresentCount presents;
   std::atomic<bool> stopping{false};
   std::atomic<bool> window_lost{false};
   std::atomic<HWND> window{nullptr};
-  std::atomic<std::uint64_t> presents_done{0};
 
   // The display thread's own.
+  std::string reason;  // why the opening failed
   SteadyClock::duration period{};
-  Frame on_screen_frame;
-  Palette on_screen_palette;
-  bool redraw_needed = true;
+  ShownPicture on_screen;  // as it was last presented
   RECT parent_area{};
   RECT covered{};              // a saver's part of the desktop: all of it
   std::vector<RECT> monitors;  // a saver's, where it shows a picture each
@@ -134,9 +125,8 @@ struct Screen::DisplayThread {
                 const Palette& shown_palette, MessageHook message_hook)
       : kind(screen_kind),
         parent(parent_window),
-        frame(shown_frame),
-        palette(shown_palette),
-        hook(std::move(message_hook)) {}
+        hook(std::move(message_hook)),
+        on_screen(shown_frame, shown_palette) {}
   DisplayThread(const DisplayThread&) = delete;
   DisplayThread& operator=(const DisplayThread&) = delete;
   ~DisplayThread() {
@@ -147,12 +137,7 @@ struct Screen::DisplayThread {
 
   void run() {
     const bool made = open_window();
-    {
-      const std::lock_guard lock(mutex);
-      opening = made ? Opening::open : Opening::failed;
-    }
-    opened.notify_all();
-    if (!made) return;
+    if (!opening.decide(made, reason)) return;
     refresh_until_stopped();
     if (!window_lost.load()) DestroyWindow(window.load());
   }
@@ -280,15 +265,13 @@ struct Screen::DisplayThread {
   // A still picture, as while the program waits on its input, costs one comparison
   // per refresh and no present.
   void present_what_changed() {
-    const bool frame_changed = frame.copy_into(on_screen_frame);
-    const bool palette_changed = palette.copy_into(on_screen_palette);
-    if (!redraw_needed && !frame_changed && !palette_changed) return;
-    redraw_needed = false;
+    if (!on_screen.take_changes()) return;
+    presents.begin();
     const HWND shown = window.load();
     const HDC dc = GetDC(shown);
     draw(dc, shown);
     ReleaseDC(shown, dc);
-    presents_done.fetch_add(1, std::memory_order_release);
+    presents.end();
   }
 
   // A saver covers every monitor as they come, go or change: looked at each refresh,
@@ -301,12 +284,12 @@ struct Screen::DisplayThread {
     monitors = monitor_areas(covered);
     MoveWindow(window.load(), covered.left, covered.top, width_of(covered), height_of(covered),
                TRUE);
-    redraw_needed = true;
+    on_screen.ask_for_redraw();
   }
 
   // The copy last taken: in the client area, or on each of a saver's monitors.
   void draw(HDC dc, HWND shown) const {
-    const PalettedBitmap bitmap = paletted_bitmap(on_screen_palette);
+    const PalettedBitmap bitmap = paletted_bitmap(on_screen.palette());
     SetStretchBltMode(dc, COLORONCOLOR);
     if (!monitors.empty()) {
       for (const RECT& monitor : monitors) draw_in(dc, monitor, bitmap);
@@ -327,7 +310,7 @@ struct Screen::DisplayThread {
     }
     const ScreenRect picture = picture_rect(width, height);
     StretchDIBits(dc, area.left + picture.x, area.top + picture.y, picture.width, picture.height, 0,
-                  0, frame_width, frame_height, on_screen_frame.pixels().data(),
+                  0, frame_width, frame_height, on_screen.frame().pixels().data(),
                   reinterpret_cast<const BITMAPINFO*>(&bitmap), DIB_RGB_COLORS, SRCCOPY);
   }
 
@@ -344,7 +327,7 @@ struct Screen::DisplayThread {
       case WM_ERASEBKGND:
         return 1;  // the present covers every pixel
       case WM_SIZE:
-        redraw_needed = true;
+        on_screen.ask_for_redraw();
         return 0;
       case WM_SETCURSOR:
         if (kind == ScreenKind::full_screen || kind == ScreenKind::saver) {
@@ -389,20 +372,9 @@ std::optional<Screen> Screen::open(ScreenKind kind, const Frame& frame, const Pa
                                    MessageHook hook, std::string& reason, HWND parent) {
   auto display_thread =
       std::make_unique<DisplayThread>(kind, parent, frame, palette, std::move(hook));
-  try {
-    display_thread->thread = std::thread([shared = display_thread.get()] { shared->run(); });
-  } catch (const std::system_error& failure) {
-    reason = std::string("cannot start the display thread: ") + failure.what();
-    return std::nullopt;
-  }
-  std::unique_lock lock(display_thread->mutex);
-  display_thread->opened.wait(
-      lock, [&] { return display_thread->opening != DisplayThread::Opening::pending; });
-  if (display_thread->opening == DisplayThread::Opening::failed) {
-    reason = display_thread->reason;
-    return std::nullopt;
-  }
-  lock.unlock();
+  if (!start_display_thread(*display_thread, reason)) return std::nullopt;
+  display_thread->opening.wait();
+  if (display_thread->opening.outcome(reason) != WindowOpening::Outcome::open) return std::nullopt;
   return Screen(std::move(display_thread));
 }
 
@@ -414,8 +386,6 @@ Screen::~Screen() = default;
 
 bool Screen::window_lost() const { return display_thread_->window_lost.load(); }
 
-std::uint64_t Screen::presents_done() const {
-  return display_thread_->presents_done.load(std::memory_order_acquire);
-}
+std::uint64_t Screen::presents_done() const { return display_thread_->presents.done(); }
 
 }  // namespace talvo
