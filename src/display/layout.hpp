@@ -5,6 +5,11 @@
 
 namespace talvo {
 
+// A window of its own opens at twice the frame's width at 4:3, where there is room;
+// one smaller than the least would show nothing recognisable.
+inline constexpr int default_window_width = 1280, default_window_height = 960;
+inline constexpr int smallest_window_width = 160, smallest_window_height = 120;
+
 struct ScreenRect {
   int x, y, width, height;
   friend constexpr bool operator==(const ScreenRect&, const ScreenRect&) = default;

@@ -1,9 +1,8 @@
 #pragma once
-// The real screen: a window the desktop's size, or a desktop window of any size,
-// that shows the frame through the palette at 4:3, centred, black around it, with
-// crisp pixels. A display thread of its own owns the window system's video calls; at
-// each refresh it presents only when the frame or the palette changed or the window
-// must be drawn again.
+// The desktop's screen (a PlatformScreen): a window the desktop's size, a desktop
+// window of any size, or a saver daemon's window. At each refresh its display thread
+// presents only when the frame or the palette changed or the window must be drawn
+// again.
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "display/frame.hpp"
+#include "display/platform_screen.hpp"
 
 namespace talvo {
 
@@ -21,27 +21,27 @@ enum class ScreenKind { full_screen, window, saver };
 
 class Screen {
  public:
+  using Kind = ScreenKind;
   // Called on the display thread at every refresh, and whenever the window system or
   // the descriptor it last gave has input in between, to take the waiting events;
   // must not block. Gives a descriptor whose input is worth taking at once, or -1.
-  using EventPump = std::function<int()>;
+  using EventHandler = std::function<int()>;
+  // A saver daemon's X window; 0 for the root window.
+  using HostWindow = std::uint64_t;
 
   // Starts the display thread, which starts SDL's video and opens a borderless window
   // of the desktop's size at (0, 0) with the mouse cursor hidden (full_screen), or a
   // resizable window titled talvo of default_window_width x default_window_height,
   // less where the desktop is smaller, centred on the desktop (window), or takes the X
-  // window `saver_window` (0: the root window) as it is, following its size, hiding no
-  // cursor and hearing no keys from it (saver); then until the screen closes, at each
-  // refresh, shows `frame` through `palette` when either changed or the window was
-  // uncovered, and calls `pump_events`, and again as input comes between two
-  // refreshes, so that a key is heard at once. Both must outlive the screen and are only
-  // read, by their atomic loads, so the program draws meanwhile without a race; a
-  // refresh made while it draws may show a point a refresh late. Gives nothing, with
-  // SDL's reason in `reason`, when no window can be opened; SDL's offscreen and dummy
-  // drivers count as none unless SDL_VIDEODRIVER names them.
+  // window `saver_window` as it is, following its size, hiding no cursor and hearing
+  // no keys from it (saver); then, as PlatformScreen says, calls `pump_events` at each
+  // refresh and again as input comes between two refreshes, so that a key is heard at
+  // once. A refresh made while the program draws may show a point a refresh late.
+  // SDL's offscreen and dummy drivers count as no window unless SDL_VIDEODRIVER names
+  // them.
   static std::optional<Screen> open(ScreenKind kind, const Frame& frame, const Palette& palette,
-                                    EventPump pump_events, std::string& reason,
-                                    std::uint64_t saver_window = 0);
+                                    EventHandler pump_events, std::string& reason,
+                                    HostWindow saver_window = 0);
 
   // Spares the window system's libraries the work of services the program never uses,
   // through the environment they read: to be called before any thread starts.
@@ -56,9 +56,6 @@ class Screen {
   // teardown, which would free what that thread is using.
   static bool display_thread_given_up();
 
-  // Twice the frame's width at 4:3.
-  static constexpr int default_window_width = 1280, default_window_height = 960;
-
   Screen(Screen&&) noexcept;
   Screen& operator=(Screen&&) noexcept;
   // Stops the display thread, which closes the window and stops SDL's video, giving
@@ -66,8 +63,7 @@ class Screen {
   // is still in use.
   ~Screen();
 
-  // Whether someone other than the program destroyed the window; the program then
-  // ends as if it had been closed. Safe to read from any thread.
+  // As PlatformScreen says.
   bool window_lost() const;
 
   // How many presents have begun and how many are done, and when the last was done

@@ -42,8 +42,6 @@ constexpr int fallback_refresh_hz = 60;
 constexpr std::chrono::milliseconds answer_limit{5000};
 // Set once, when a display thread is left inside Xlib; read as the program ends.
 std::atomic<bool> given_up{false};
-// A window smaller than this would show nothing recognisable.
-constexpr int smallest_window_width = 160, smallest_window_height = 120;
 
 // SDL picks these by itself when no display is reachable; a run nobody can see is
 // refused unless asked for.
@@ -193,7 +191,7 @@ ColourPixels colour_pixels(const SDL_PixelFormat* format) {
 struct Screen::DisplayThread {
   const ScreenKind kind;
   const std::uint64_t saver_window;
-  EventPump pump_events;
+  EventHandler pump_events;
 
   // Shared with the program's thread.
   WindowOpening opening;
@@ -224,7 +222,7 @@ struct Screen::DisplayThread {
   std::thread thread;
 
   DisplayThread(ScreenKind screen_kind, std::uint64_t saver_x_window, const Frame& shown_frame,
-                const Palette& shown_palette, EventPump pump)
+                const Palette& shown_palette, EventHandler pump)
       : kind(screen_kind),
         saver_window(saver_x_window),
         pump_events(std::move(pump)),
@@ -643,9 +641,11 @@ struct Screen::DisplayThread {
   }
 };
 
+static_assert(PlatformScreen<Screen>);
+
 std::optional<Screen> Screen::open(ScreenKind kind, const Frame& frame, const Palette& palette,
-                                   EventPump pump_events, std::string& reason,
-                                   std::uint64_t saver_window) {
+                                   EventHandler pump_events, std::string& reason,
+                                   HostWindow saver_window) {
   auto display_thread =
       std::make_unique<DisplayThread>(kind, saver_window, frame, palette, std::move(pump_events));
   if (display_thread->stop_descriptor < 0 || display_thread->opened_descriptor < 0) {

@@ -24,8 +24,6 @@ constexpr wchar_t window_class[] = L"talvo";
 // The icon's number among the program's resources.
 constexpr WORD program_icon = 1;
 constexpr int fallback_refresh_hz = 60;
-// A window smaller than this would show nothing recognisable.
-constexpr int smallest_window_width = 160, smallest_window_height = 120;
 // Asks the display thread to look at its stop request now.
 constexpr UINT wake_message = WM_APP;
 
@@ -102,7 +100,7 @@ std::vector<RECT> monitor_areas(const RECT& covered) {
 struct Screen::DisplayThread {
   const ScreenKind kind;
   const HWND parent;
-  MessageHook hook;
+  EventHandler hook;
 
   // Shared with the program's thread.
   WindowOpening opening;
@@ -122,7 +120,7 @@ struct Screen::DisplayThread {
   std::thread thread;
 
   DisplayThread(ScreenKind screen_kind, HWND parent_window, const Frame& shown_frame,
-                const Palette& shown_palette, MessageHook message_hook)
+                const Palette& shown_palette, EventHandler message_hook)
       : kind(screen_kind),
         parent(parent_window),
         hook(std::move(message_hook)),
@@ -368,8 +366,10 @@ struct Screen::DisplayThread {
   }
 };
 
+static_assert(PlatformScreen<Screen>);
+
 std::optional<Screen> Screen::open(ScreenKind kind, const Frame& frame, const Palette& palette,
-                                   MessageHook hook, std::string& reason, HWND parent) {
+                                   EventHandler hook, std::string& reason, HostWindow parent) {
   auto display_thread =
       std::make_unique<DisplayThread>(kind, parent, frame, palette, std::move(hook));
   if (!start_display_thread(*display_thread, reason)) return std::nullopt;

@@ -116,7 +116,7 @@ class SaverWatch {
 
 }  // namespace
 
-Screen::MessageHook message_hook(ScreenKind kind, WindowEvents& events) {
+Screen::EventHandler message_hook(ScreenKind kind, WindowEvents& events) {
   switch (kind) {
     case ScreenKind::saver:
       return [watch = SaverWatch(events)](UINT message, WPARAM w, LPARAM l) mutable {

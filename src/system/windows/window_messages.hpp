@@ -11,6 +11,6 @@ namespace talvo {
 // hands its keys and its close button to `events`; a screen saver's asks to end at
 // any key, click or mouse move beyond a few pixels, or when it loses the foreground;
 // a preview takes nothing. `events` must outlive the screen.
-Screen::MessageHook message_hook(ScreenKind kind, WindowEvents& events);
+Screen::EventHandler message_hook(ScreenKind kind, WindowEvents& events);
 
 }  // namespace talvo
