@@ -27,22 +27,22 @@ namespace {
 constexpr long segment_steps = 1'000'000;
 constexpr int segments = 7;
 
-struct Figure {
+struct DrawnFigure {
   const char* name;
   std::uint32_t state;  // the figure's draw
 };
 
 // The extreme parameters, two orbits that spiral into the denormals, and the first
 // figures of the readings 12:34:56.78 and 0 with the generator's next draws.
-constexpr std::array<Figure, 9> figures = {{{"a = 1", 0xFFFFFF},
-                                            {"a = 1 - 2^-24", 0xFFFFFD},
-                                            {"a = 0.75", 0x000000},
-                                            {"a = 0.875", 0x800000},
-                                            {"12:34:56.78", 0x62A1C3},
-                                            {"its 2nd figure", 0x4A857A},
-                                            {"midnight", 0xC39EC3},
-                                            {"its 2nd figure", 0x5B8E7A},
-                                            {"its 3rd figure", 0x1B5B55}}};
+constexpr std::array<DrawnFigure, 9> figures = {{{"a = 1", 0xFFFFFF},
+                                                 {"a = 1 - 2^-24", 0xFFFFFD},
+                                                 {"a = 0.75", 0x000000},
+                                                 {"a = 0.875", 0x800000},
+                                                 {"12:34:56.78", 0x62A1C3},
+                                                 {"its 2nd figure", 0x4A857A},
+                                                 {"midnight", 0xC39EC3},
+                                                 {"its 2nd figure", 0x5B8E7A},
+                                                 {"its 3rd figure", 0x1B5B55}}};
 
 ProgramState figure_start(std::uint32_t state) {
   RandomState random{testing::predecessor(state)};
@@ -89,7 +89,7 @@ struct FigureTimes {
 };
 
 // Medians over the segments, or nothing if the backends part ways or fault.
-std::optional<FigureTimes> measure(const Figure& figure) {
+std::optional<FigureTimes> measure(const DrawnFigure& figure) {
   SoftArith soft;
   X87Arith x87;
   std::array<ProgramState, 3> orbits;
@@ -119,7 +119,7 @@ int main() {
   fmt::print("{:<16} {:>8} {:>8} {:>8} {:>10} {:>10} {:>12}\n", "figure", "soft", "x87", "hand",
              "soft/x87", "x87/hand", "exact per M");
   std::vector<double> ratios, hand_ratios;
-  for (const Figure& figure : figures) {
+  for (const DrawnFigure& figure : figures) {
     const auto times = measure(figure);
     if (!times) {
       std::fprintf(stderr, "%s: the backends disagree or faulted\n", figure.name);

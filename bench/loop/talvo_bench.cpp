@@ -165,7 +165,7 @@ void print_point_to_screen(BenchServices<Arith>& services) {
     std::this_thread::sleep_for(std::chrono::microseconds(1'000 + 997 * probe % 7'000));
     std::uint64_t drawn = 0;
     const std::uint64_t shown = shown_ns(screen, [&] {
-      services.plot_point(driver_constant::world_x1, driver_constant::world_y2,
+      services.plot_point(figure_default::view.x1, figure_default::view.y2,
                           static_cast<std::int16_t>(1 + probe % 2));
       drawn = monotonic_ns();
     });

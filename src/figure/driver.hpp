@@ -22,7 +22,6 @@ namespace talvo {
 
 namespace driver_constant {
 inline constexpr Real figure_seconds = 300.0F;
-inline constexpr Real world_x1 = -30.0F, world_y1 = -15.0F, world_x2 = 30.0F, world_y2 = 15.0F;
 }  // namespace driver_constant
 
 // Ends the program with the run-time error of any fault raised since the last check.
@@ -41,8 +40,9 @@ void start_program(RandomState& random, Services& services) {
   for (std::int16_t attribute = 0; attribute < 16; ++attribute) {
     services.set_palette_entry(attribute, palette_permutation[static_cast<std::size_t>(attribute)]);
   }
-  services.set_world_window(driver_constant::world_x1, driver_constant::world_y1,
-                            driver_constant::world_x2, driver_constant::world_y2);
+  // Every figure of the program is seen through the same view.
+  constexpr View view = figure_default::view;
+  services.set_world_window(view.x1, view.y1, view.x2, view.y2);
 }
 
 template <ArithBackend Arith, DriverServices Services>

@@ -8,6 +8,7 @@
 
 #include "figure/arith/backend.hpp"
 #include "figure/arith/native.hpp"
+#include "figure/figure.hpp"
 #include "figure/program_state.hpp"
 #include "figure/random.hpp"
 #include "figure/real.hpp"
@@ -15,28 +16,39 @@
 namespace talvo {
 
 namespace literal {
-inline constexpr Real zero = 0.0F;
 inline constexpr Real one = 1.0F;
 inline constexpr Real two = 2.0F;
 inline constexpr Real four = 4.0F;
 inline constexpr Real three_quarters = 0.75F;
-inline constexpr Real b = real_from_bits(0x3F7FF2E5);        // nearest 0.9998
-inline constexpr Real start_y = real_from_bits(0x4141999A);  // nearest 12.1
 }  // namespace literal
 
-// Draws the figure's parameter and puts the point back to (0, 12.1).
+// The program's next figure: its parameter drawn, the rest the program's own.
 template <ArithBackend Arith>
-void start_figure(ProgramState& s, RandomState& random, Arith& m) {
-  const auto extended = [&m](Real v) { return m.load(v); };
+Figure program_figure(RandomState& random, Arith& m) {
   const Real r = random_unit(random);
-  s.a = m.to_real(extended(r) / extended(literal::four) + extended(literal::three_quarters));
-  s.b = literal::b;
+  return Figure{.a =
+                    m.to_real(m.load(r) / m.load(literal::four) + m.load(literal::three_quarters))};
+}
+
+// Puts the orbit at the figure's start: c and the first w as the program computes
+// them, whatever the figure.
+template <ArithBackend Arith>
+void start_orbit(ProgramState& s, const Figure& figure, Arith& m) {
+  const auto extended = [&m](Real v) { return m.load(v); };
+  s.a = figure.a;
+  s.b = figure.b;
   s.c = m.to_real(extended(literal::two) - extended(literal::two) * extended(s.a));
-  s.x = literal::zero;
-  s.y = literal::start_y;
+  s.x = figure.x0;
+  s.y = figure.y0;
   s.w = m.to_real(extended(s.a) * extended(s.x) +
                   extended(s.c) / (extended(s.x) * extended(s.x) + extended(literal::one)) *
                       extended(s.x) * extended(s.x));
+}
+
+// Draws the program's next figure and puts the orbit at its start.
+template <ArithBackend Arith>
+void start_figure(ProgramState& s, RandomState& random, Arith& m) {
+  start_orbit(s, program_figure(random, m), m);
 }
 
 // The step's assignments, each one extended expression of the Reals as last assigned.

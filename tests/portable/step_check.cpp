@@ -17,18 +17,18 @@ namespace {
 // cannot decide (from about step 266,000 of a = 0.75), and few enough for an emulator.
 constexpr long steps = 600'000;
 
-struct Figure {
+struct DrawnFigure {
   const char* name;
   std::uint32_t state;  // the figure's draw
   bool spirals_in;
 };
 
-constexpr std::array<Figure, 6> figures = {{{"a = 1", 0xFFFFFF, false},
-                                            {"a = 1 - 2^-24", 0xFFFFFD, false},
-                                            {"a = 0.75", 0x000000, true},
-                                            {"a = 0.875", 0x800000, true},
-                                            {"12:34:56.78", 0x62A1C3, false},
-                                            {"midnight", 0xC39EC3, false}}};
+constexpr std::array<DrawnFigure, 6> figures = {{{"a = 1", 0xFFFFFF, false},
+                                                 {"a = 1 - 2^-24", 0xFFFFFD, false},
+                                                 {"a = 0.75", 0x000000, true},
+                                                 {"a = 0.875", 0x800000, true},
+                                                 {"12:34:56.78", 0x62A1C3, false},
+                                                 {"midnight", 0xC39EC3, false}}};
 
 ProgramState figure_start(std::uint32_t state, SoftArith& m) {
   RandomState random{testing::predecessor(state)};
@@ -37,13 +37,13 @@ ProgramState figure_start(std::uint32_t state, SoftArith& m) {
   return s;
 }
 
-std::string differing(const Figure& figure, long step) {
+std::string differing(const DrawnFigure& figure, long step) {
   return std::string(figure.name) + ": native and exact steps differ at step " +
          std::to_string(step);
 }
 
 // The first step at which the native and the exact step differ, 0 if none does.
-long first_difference(const Figure& figure, SoftArith& native, SoftArith& exact) {
+long first_difference(const DrawnFigure& figure, SoftArith& native, SoftArith& exact) {
   ProgramState natively = figure_start(figure.state, native);
   ProgramState exactly = figure_start(figure.state, exact);
   for (long i = 1; i <= steps; ++i) {
@@ -58,7 +58,7 @@ long first_difference(const Figure& figure, SoftArith& native, SoftArith& exact)
   return 0;
 }
 
-void check_figure(const Figure& figure, Report& report) {
+void check_figure(const DrawnFigure& figure, Report& report) {
   SoftArith native, exact;
   if (const long step = first_difference(figure, native, exact); step != 0) {
     report.expect(false, [&] { return differing(figure, step); });
@@ -77,7 +77,7 @@ void check_figure(const Figure& figure, Report& report) {
 // native step then leaves the model on a spiral into them, until the settings are
 // kept again. Where the unit has such a setting, that is shown first.
 void check_unit_settings(Report& report) {
-  const Figure& spiral = figures[2];
+  const DrawnFigure& spiral = figures[2];
   SoftArith native, exact;
   if constexpr (unit::denormals_flushed != 0) {
     unit::write(unit::read() | unit::denormals_flushed);
@@ -99,7 +99,7 @@ void check_unit_settings(Report& report) {
 
 void check_native_step(Report& report) {
   std::cout << "native stand-ins: " << (SoftArith::native_stand_ins ? "yes" : "no") << '\n';
-  for (const Figure& figure : figures) check_figure(figure, report);
+  for (const DrawnFigure& figure : figures) check_figure(figure, report);
   check_unit_settings(report);
 }
 
