@@ -1,6 +1,7 @@
 // Checks the figure library on the machine it runs on, without a test framework:
 //   portable_check trace                 the backend choice and the reference orbit
 //   portable_check steps                 the software step, native and exact, alike
+//   portable_check decimal               a figure's numbers read and written alike
 //   portable_check vectors NAME [FILE]   the test vectors of NAME, from FILE or, when
 //                                        FILE is "-" or absent, standard input
 // The exit status is non-zero after any failed check.
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "decimal_check.hpp"
 #include "figure/arith/soft_arith.hpp"
 #include "report.hpp"
 #include "step_check.hpp"
@@ -24,8 +26,8 @@ namespace {
 constexpr int usage_status = 2;
 
 int usage() {
-  std::cerr << "usage: portable_check trace | portable_check steps | portable_check vectors NAME "
-               "[FILE|-]\n";
+  std::cerr << "usage: portable_check trace | portable_check steps | portable_check decimal | "
+               "portable_check vectors NAME [FILE|-]\n";
   return usage_status;
 }
 
@@ -33,6 +35,12 @@ int run_trace() {
   Report report;
   check_backend_choice(report);
   check_reference_trace(report);
+  return report.finish();
+}
+
+int run_decimal() {
+  Report report;
+  check_decimal_text(report);
   return report.finish();
 }
 
@@ -79,6 +87,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && args[0] == "trace") return run_trace();
   if (args.size() == 1 && args[0] == "steps") return run_steps();
+  if (args.size() == 1 && args[0] == "decimal") return run_decimal();
   if (args.size() == 2 && args[0] == "vectors") return run_vectors_from(args[1], "-");
   if (args.size() == 3 && args[0] == "vectors") return run_vectors_from(args[1], args[2]);
   return usage();
