@@ -22,6 +22,8 @@
 #include "system/command_line_conventions.hpp"
 #include "system/command_line_options.hpp"
 #include "system/desktop/system_time.hpp"
+#include "system/figure_text/figure_options.hpp"
+#include "system/figure_text/figure_text.hpp"
 
 namespace talvo {
 namespace {
@@ -34,6 +36,9 @@ struct TraceOptions {
   std::uint64_t figures = 1;
   std::uint64_t points = 9;
   std::uint64_t every = 1;
+  FigureParameters parameters;
+  std::uint64_t figure = 1;  // the reading's figure whose parameters are printed
+  bool print_parameters = false;
 };
 
 // A Real's exact decimal value, with as many digits as it needs.
@@ -81,12 +86,29 @@ TALVO_STATE_IN_REGISTERS bool trace_points(ProgramState& figure, Arith& m, std::
   return true;
 }
 
+// A figure chosen by its parameters: a first line of a, b and c, then its points.
 template <class Arith>
-int trace(const TraceOptions& options, Arith& m) {
+int trace_figure(const TraceOptions& options, const Figure& figure, Arith& m) {
+  ProgramState s;
+  start_orbit(s, figure, m);
+  fmt::print("parameters a 0x{:08X} b 0x{:08X} c 0x{:08X}\n", real_bits(s.a), real_bits(s.b),
+             real_bits(s.c));
+  return trace_points(s, m, options.points, options.every) ? 0 : 1;
+}
+
+// The reading's figures, or with --parameters the options of one of them.
+template <class Arith>
+int trace_reading(const TraceOptions& options, Arith& m) {
   const Real reading = clock_reading(options.time, m);
-  fmt::print("reading {} 0x{:08X}\n", exact_decimal(reading), real_bits(reading));
   RandomState random;
   seed_random(random, static_cast<double>(reading));
+  if (options.print_parameters) {
+    Figure figure;
+    for (std::uint64_t f = 1; f <= options.figure; ++f) figure = program_figure(random, m);
+    fmt::print("{}\n", figure_options(figure));
+    return 0;
+  }
+  fmt::print("reading {} 0x{:08X}\n", exact_decimal(reading), real_bits(reading));
   fmt::print("seed 0x{:06X}\n", random.value);
 
   ProgramState s;
@@ -97,6 +119,14 @@ int trace(const TraceOptions& options, Arith& m) {
     if (!trace_points(s, m, options.points, options.every)) return 1;
   }
   return 0;
+}
+
+template <class Arith>
+int trace(const TraceOptions& options, Arith& m) {
+  if (const std::optional<Figure> figure = options.parameters.figure()) {
+    return trace_figure(options, *figure, m);
+  }
+  return trace_reading(options, m);
 }
 
 constexpr const char* trace_after_options = R"(
@@ -113,12 +143,28 @@ Exit status:
 // refusing what it does not understand (status 2).
 TraceOptions parse_options(int argc, char** argv) {
   TraceOptions options;
-  CLI::App app{"Prints the figures talvo draws for a start-up clock reading.", program};
+  CLI::App app{
+      "Prints the figures talvo draws for a start-up clock reading, or the figure of "
+      "the parameters given.",
+      program};
   follow_conventions(app, "talvo-trace [OPTION]...", "talvo-trace (talvo)", trace_after_options);
   std::optional<TimeOfDay> time;
   add_arith_option(app, options.arith);
-  add_time_option(app, time, "time of day at start-up, HH:MM:SS.hh (default: now)");
-  app.add_option("--figures", options.figures, "number of figures (default 1)")->check(at_least(0));
+  CLI::Option* time_option =
+      add_time_option(app, time, "time of day at start-up, HH:MM:SS.hh (default: now)");
+  CLI::Option* figures =
+      app.add_option("--figures", options.figures, "number of figures (default 1)")
+          ->check(at_least(0));
+  CLI::Option* print_parameters = app.add_flag(
+      "--parameters", options.print_parameters,
+      "print the options --a, --b and --start of the reading's figure F, and no trace");
+  CLI::Option* figure =
+      app.add_option("--figure", options.figure, "with --parameters: which figure (default 1)")
+          ->type_name("F")
+          ->check(at_least(1))
+          ->needs(print_parameters);
+  print_parameters->excludes(figures);
+  add_figure_options(app, options.parameters, {time_option, figures, print_parameters, figure});
   app.add_option("--points", options.points, "points per figure (default 9)")->check(at_least(0));
   app.add_option("--every", options.every, "print every K-th point, and the last (default 1)")
       ->check(at_least(1));

@@ -54,14 +54,7 @@ class GraphicsScreen {
   // Corners in either order; equal corners, or no screen yet, are error 5.
   DisplayResult set_world_window(Real x1, Real y1, Real x2, Real y2) {
     if (!screen_set_ || x1 == x2 || y1 == y2) return RunTimeError::illegal_function_call;
-    window_.x_min = static_cast<double>(std::min(x1, x2));
-    window_.x_max = static_cast<double>(std::max(x1, x2));
-    window_.y_min = static_cast<double>(std::min(y1, y2));
-    window_.y_max = static_cast<double>(std::max(y1, y2));
-    // The last column and row, not the counts: x_max lands on 639, y_min on 199.
-    window_.scale_x = scale(frame_width - 1, window_.x_min, window_.x_max);
-    window_.scale_y = scale(frame_height - 1, window_.y_min, window_.y_max);
-    window_.active = true;
+    window_ = world_window_of(m_, x1, y1, x2, y2, frame_width - 1, frame_height - 1);
     if constexpr (Arith::native_stand_ins) {
       native_window_ = native_window();
       thresholds_.set(m_, window_, frame_width, frame_height);
@@ -173,10 +166,6 @@ class GraphicsScreen {
   static constexpr bool on_screen(Pixel pixel) {
     return pixel.column >= 0 && pixel.column < frame_width && pixel.row >= 0 &&
            pixel.row < frame_height;
-  }
-
-  double scale(std::int32_t last_pixel, double low, double high) {
-    return m_.to_double(m_.load(last_pixel) / (m_.load(high) - m_.load(low)));
   }
 
   // The pixel position of a world point, evaluated in extended and rounded to the
