@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "display/colours.hpp"
 #include "display/layout.hpp"
@@ -14,28 +15,28 @@
 namespace talvo {
 namespace {
 
-std::array<png_byte, 3 * (max_attribute + 1)> rgbi_palette() {
-  std::array<png_byte, 3 * (max_attribute + 1)> palette{};
+std::array<Rgb, max_attribute + 1> rgbi_palette() {
+  std::array<Rgb, max_attribute + 1> palette{};
   for (std::uint8_t number = 0; number <= max_attribute; ++number) {
-    const Rgb colour = rgbi_colour(number);
-    palette[3 * number] = colour.red;
-    palette[3 * number + 1] = colour.green;
-    palette[3 * number + 2] = colour.blue;
+    palette[number] = rgbi_colour(number);
   }
   return palette;
 }
 
 // libpng's simplified writer: a colour-mapped image of 16 entries becomes a PNG of
-// 4-bit palette indexes.
-std::string write_png_image(const IndexedPicture& picture, std::FILE* file) {
+// 4-bit palette indexes, one of up to 256 of 8-bit ones.
+std::string write_png_image(const IndexedPicture& picture, std::span<const Rgb> palette,
+                            std::FILE* file) {
+  std::vector<png_byte> entries;
+  for (const Rgb colour : palette)
+    entries.insert(entries.end(), {colour.red, colour.green, colour.blue});
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(picture.width);
   image.height = static_cast<png_uint_32>(picture.height);
   image.format = PNG_FORMAT_RGB_COLORMAP;
-  image.colormap_entries = max_attribute + 1;
-  const auto palette = rgbi_palette();
-  if (png_image_write_to_stdio(&image, file, 0, picture.colours.data(), 0, palette.data()) == 0) {
+  image.colormap_entries = static_cast<png_uint_32>(palette.size());
+  if (png_image_write_to_stdio(&image, file, 0, picture.colours.data(), 0, entries.data()) == 0) {
     return image.message;
   }
   return {};
@@ -66,13 +67,18 @@ void scale_picture(const Frame& frame, const Palette& palette, PictureMemory& me
 }
 
 // A stream error says more than libpng's own words.
-std::string write_indexed_png(const IndexedPicture& picture, std::FILE* file) {
-  const std::string failure = write_png_image(picture, file);
+std::string write_indexed_png(const IndexedPicture& picture, std::span<const Rgb> palette,
+                              std::FILE* file) {
+  const std::string failure = write_png_image(picture, palette, file);
   const int error = errno;
   if (!failure.empty() && std::ferror(file) != 0) {
     return std::string("cannot write: ") + std::strerror(error);
   }
   return failure;
+}
+
+std::string write_indexed_png(const IndexedPicture& picture, std::FILE* file) {
+  return write_indexed_png(picture, rgbi_palette(), file);
 }
 
 }  // namespace talvo

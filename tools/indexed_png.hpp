@@ -4,14 +4,17 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "display/colours.hpp"
 #include "display/frame.hpp"
 
 namespace talvo {
 
-// One colour number 0-15 per pixel, row by row.
+// One colour number per pixel, row by row: 0-15 of the RGBI colours unless the
+// picture is written with a palette of its own.
 struct IndexedPicture {
   int width = 0, height = 0;
   std::vector<std::uint8_t> colours;
@@ -31,7 +34,9 @@ struct PictureMemory {
 void scale_picture(const Frame& frame, const Palette& palette, PictureMemory& memory);
 
 // Writes the picture as a PNG into `file`, which stays open; gives what went wrong,
-// or nothing.
+// or nothing. Its colour numbers are RGBI colours, or those of `palette` (at most 256).
 std::string write_indexed_png(const IndexedPicture& picture, std::FILE* file);
+std::string write_indexed_png(const IndexedPicture& picture, std::span<const Rgb> palette,
+                              std::FILE* file);
 
 }  // namespace talvo

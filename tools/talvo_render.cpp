@@ -1,19 +1,28 @@
 // Saves the picture that talvo's screen would show after so many points of one figure
-// of a start-up reading, as an indexed PNG in the sixteen RGBI colours.
+// of a start-up reading, or of the figure of the parameters given, as an indexed PNG
+// in the sixteen RGBI colours; or drawn at the picture's own pixels, coloured so or by
+// how often each pixel was visited.
 
 #include <fmt/format.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
+#include "display/density_colours.hpp"
 #include "display/display.hpp"
+#include "display/view_frame.hpp"
 #include "figure/arith/arith.hpp"
 #include "figure/clock_reading.hpp"
 #include "figure/driver.hpp"
@@ -26,6 +35,7 @@
 #include "system/desktop/system_time.hpp"
 #include "system/display_services.hpp"
 #include "system/error_report.hpp"
+#include "system/figure_text/figure_options.hpp"
 
 namespace talvo {
 namespace {
@@ -61,10 +71,20 @@ std::optional<PictureSize> parse_picture_size(std::string_view text) {
   return PictureSize{*width, *height};
 }
 
+// The program's 640 x 200 frame scaled as the screen scales it, or a frame of the
+// picture's own pixels.
+enum class FrameKind { program_frame, native_frame };
+// The program's cycling palette, or the density of visits.
+enum class Colouring { palette, density };
+
 struct RenderOptions {
   ArithKind arith = choose_arith(std::getenv("NO87") != nullptr);
   TimeOfDay time{};
   std::uint64_t figure = 1;
+  FigureParameters parameters;
+  View view = figure_default::view;
+  FrameKind frame = FrameKind::program_frame;
+  Colouring colouring = Colouring::palette;
   std::uint64_t points = 10'000'000;
   PictureSize size{1280, 960};
   std::string output;
@@ -111,25 +131,79 @@ class RenderServices : public DisplayServices<Arith, RenderServices<Arith>> {
   std::uint64_t polls_ = 0;
 };
 
-// The program's own start-up and figures, the earlier figures ended at once: each
-// still takes its random draw. The points are counted from zero for this figure.
+// On the program's frame, as the services above; on a frame of the picture's own
+// pixels, each point counted there instead.
+template <class Arith, class Pixels>
+class ViewRenderServices : public RenderServices<Arith> {
+ public:
+  ViewRenderServices(Arith& m, Real reading, RenderProgress& progress, const View& view,
+                     PictureSize size)
+      : RenderServices<Arith>(m, reading, progress), view_(m, view, size.width, size.height) {}
+
+  void plot_point(Real x, Real y, std::int16_t attribute) { view_.plot_point(x, y, attribute); }
+  const ViewFrame<Arith, Pixels>& view_frame() const { return view_; }
+
+ private:
+  ViewFrame<Arith, Pixels> view_;
+};
+
+// The figure rendered: the parameters', or the reading's, whose earlier figures still
+// take their random draws.
 template <class Arith>
-void render(const RenderOptions& options, Arith& m, PictureMemory& memory) {
-  RenderProgress points_progress("points", options.points);
-  RenderServices<Arith> services(m, clock_reading(options.time, m), points_progress);
-  ProgramState s;
-  RandomState random;
-  start_program(random, services);
+Figure chosen_figure(const RenderOptions& options, RandomState& random, Arith& m) {
+  if (const std::optional<Figure> figure = options.parameters.figure()) return *figure;
   RenderProgress figures_progress("figures", options.figure);
-  for (std::uint64_t figure = 1;; ++figure) {
-    begin_figure(s, random, m, services);
-    if (figure == options.figure) break;
-    if (figure % figures_between_progress == 0) figures_progress.at(figure);
+  Figure figure;
+  for (std::uint64_t f = 1; f <= options.figure; ++f) {
+    figure = program_figure(random, m);
+    if (f % figures_between_progress == 0) figures_progress.at(f);
   }
   figures_progress.finish();
+  return figure;
+}
+
+// The program's own start-up, then the chosen figure through the view, its points
+// counted from zero.
+template <class Arith, class Services>
+void draw(const RenderOptions& options, Arith& m, Services& services, RenderProgress& progress) {
+  RandomState random;
+  start_program(random, services);
+  services.set_world_window(options.view.x1, options.view.y1, options.view.x2, options.view.y2);
+  ProgramState s;
+  start_orbit(s, chosen_figure(options, random, m), m);
+  check_faults(m, services, place::start_figure);
   for (std::uint64_t point = 0; point < options.points; ++point) draw_point(s, m, services);
-  points_progress.finish();
+  progress.finish();
+}
+
+// The colour numbers of a frame of the picture's own pixels, in the palette's colours.
+void colour_by_palette(std::span<const std::uint8_t> attributes, const Palette& palette,
+                       IndexedPicture& picture) {
+  std::transform(attributes.begin(), attributes.end(), picture.colours.begin(),
+                 [&palette](std::uint8_t attribute) { return palette.colour(attribute); });
+}
+
+template <class Arith>
+void render_program_frame(const RenderOptions& options, Arith& m, PictureMemory& memory) {
+  RenderProgress progress("points", options.points);
+  RenderServices<Arith> services(m, clock_reading(options.time, m), progress);
+  draw(options, m, services, progress);
   scale_picture(services.frame(), services.palette(), memory);
+}
+
+template <class Pixels, class Arith>
+void render_native_frame(const RenderOptions& options, Arith& m, IndexedPicture& picture) {
+  RenderProgress progress("points", options.points);
+  const View view = widened_to_aspect(options.view, picture.width, picture.height);
+  ViewRenderServices<Arith, Pixels> services(m, clock_reading(options.time, m), progress, view,
+                                             {picture.width, picture.height});
+  draw(options, m, services, progress);
+  const auto& pixels = services.view_frame().pixels();
+  if constexpr (std::is_same_v<Pixels, VisitPixels>) {
+    density_levels_of(pixels, picture.colours);
+  } else {
+    colour_by_palette(pixels, services.palette(), picture);
+  }
 }
 
 CLI::Validator picture_size() {
@@ -163,10 +237,27 @@ RenderOptions parse_options(int argc, char** argv) {
   std::optional<TimeOfDay> time;
   std::string size;
   add_arith_option(app, options.arith);
-  add_time_option(app, time, "time of day at start-up, HH:MM:SS.hh (default: now)");
-  app.add_option("--figure", options.figure, "which figure, 1 for the first (default 1)")
-      ->type_name("F")
-      ->check(at_least(1));
+  CLI::Option* time_option =
+      add_time_option(app, time, "time of day at start-up, HH:MM:SS.hh (default: now)");
+  CLI::Option* figure =
+      app.add_option("--figure", options.figure, "which figure, 1 for the first (default 1)")
+          ->type_name("F")
+          ->check(at_least(1));
+  add_figure_options(app, options.parameters, {time_option, figure});
+  add_view_option(app, options.view);
+  app.add_option("--frame", options.frame,
+                 "program: the program's 640x200 frame scaled up (the default); native: the "
+                 "picture's own pixels, square, the view widened to its aspect about its centre")
+      ->type_name("program|native")
+      ->transform(CLI::CheckedTransformer(std::map<std::string, FrameKind>{
+          {"program", FrameKind::program_frame}, {"native", FrameKind::native_frame}}));
+  CLI::Option* colouring =
+      app.add_option("--colouring", options.colouring,
+                     "palette: the program's sixteen cycling colours (the default); density: "
+                     "a colour map over the logarithm of each pixel's visits, with --frame native")
+          ->type_name("palette|density")
+          ->transform(CLI::CheckedTransformer(std::map<std::string, Colouring>{
+              {"palette", Colouring::palette}, {"density", Colouring::density}}));
   app.add_option("--points", options.points,
                  "points of that figure, counted from zero for it (default 10000000)")
       ->type_name("N")
@@ -179,6 +270,11 @@ RenderOptions parse_options(int argc, char** argv) {
       ->type_name("FILE.png")
       ->required();
   parse_or_exit(app, argc, argv);
+  if (options.colouring == Colouring::density && options.frame != FrameKind::native_frame) {
+    write_text(stderr, fmt::format("{}: {}: counts visits on --frame native only\n", program,
+                                   colouring->get_name()));
+    std::exit(refused_status);
+  }
   options.time = time.value_or(time_of_day_now());
   if (!size.empty()) options.size = *parse_picture_size(size);
   return options;
@@ -189,14 +285,34 @@ int fail(const std::string& what, const std::string& reason) {
   return failed_status;
 }
 
+std::string render_on_program_frame(const RenderOptions& options, std::FILE* file) {
+  PictureMemory memory(options.size.width, options.size.height);
+  with_arith(options.arith, [&](auto& m) { render_program_frame(options, m, memory); });
+  return write_indexed_png(memory.picture, file);
+}
+
+std::string render_on_native_frame(const RenderOptions& options, std::FILE* file) {
+  IndexedPicture picture{options.size.width, options.size.height, {}};
+  picture.colours.resize(static_cast<std::size_t>(picture.width) *
+                         static_cast<std::size_t>(picture.height));
+  if (options.colouring == Colouring::density) {
+    with_arith(options.arith,
+               [&](auto& m) { render_native_frame<VisitPixels>(options, m, picture); });
+    return write_indexed_png(picture, density_palette(), file);
+  }
+  with_arith(options.arith,
+             [&](auto& m) { render_native_frame<AttributePixels>(options, m, picture); });
+  return write_indexed_png(picture, file);
+}
+
 // The output is readied and the memory taken before the first point, so that what
 // would fail at the end fails at once.
 int render_and_save(const RenderOptions& options) {
   SafeOutput output(options.output);
   if (!output.notice().empty()) fail(options.output, output.notice());
-  PictureMemory memory(options.size.width, options.size.height);
-  with_arith(options.arith, [&](auto& m) { render(options, m, memory); });
-  const std::string failure = write_indexed_png(memory.picture, output.stream());
+  const std::string failure = options.frame == FrameKind::program_frame
+                                  ? render_on_program_frame(options, output.stream())
+                                  : render_on_native_frame(options, output.stream());
   if (!failure.empty()) return fail(options.output, failure);
   output.commit();
   return 0;
