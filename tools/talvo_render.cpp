@@ -251,13 +251,12 @@ RenderOptions parse_options(int argc, char** argv) {
       ->type_name("program|native")
       ->transform(CLI::CheckedTransformer(std::map<std::string, FrameKind>{
           {"program", FrameKind::program_frame}, {"native", FrameKind::native_frame}}));
-  CLI::Option* colouring =
-      app.add_option("--colouring", options.colouring,
-                     "palette: the program's sixteen cycling colours (the default); density: "
-                     "a colour map over the logarithm of each pixel's visits, with --frame native")
-          ->type_name("palette|density")
-          ->transform(CLI::CheckedTransformer(std::map<std::string, Colouring>{
-              {"palette", Colouring::palette}, {"density", Colouring::density}}));
+  app.add_option("--colouring", options.colouring,
+                 "palette: the program's sixteen cycling colours (the default); density: "
+                 "a colour map over the logarithm of each pixel's visits, with --frame native")
+      ->type_name("palette|density")
+      ->transform(CLI::CheckedTransformer(std::map<std::string, Colouring>{
+          {"palette", Colouring::palette}, {"density", Colouring::density}}));
   app.add_option("--points", options.points,
                  "points of that figure, counted from zero for it (default 10000000)")
       ->type_name("N")
@@ -271,9 +270,7 @@ RenderOptions parse_options(int argc, char** argv) {
       ->required();
   parse_or_exit(app, argc, argv);
   if (options.colouring == Colouring::density && options.frame != FrameKind::native_frame) {
-    write_text(stderr, fmt::format("{}: {}: counts visits on --frame native only\n", program,
-                                   colouring->get_name()));
-    std::exit(refused_status);
+    std::exit(refuse(program, "--colouring density counts visits on --frame native only"));
   }
   options.time = time.value_or(time_of_day_now());
   if (!size.empty()) options.size = *parse_picture_size(size);

@@ -16,9 +16,11 @@
 #include "display/layout.hpp"
 #include "figure/arith/arith.hpp"
 #include "figure/clock_reading.hpp"
+#include "figure/colouring.hpp"
 #include "figure/driver.hpp"
 #include "render_run.hpp"
 #include "support/backends.hpp"
+#include "support/figure_model.hpp"
 #include "support/process.hpp"
 #include "support/programs.hpp"
 #include "system/display_services.hpp"
@@ -187,6 +189,85 @@ TEST_P(RenderOn, WritesTheDriversFrameScaledAsTheScreenShowsIt) {
   }
 }
 
+std::uint32_t rgb_of(Rgb c) {
+  return std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue;
+}
+
+// A figure by its parameters on a frame of the picture's own pixels, against the
+// model's frame of that size through the view as widened: the program's palette by
+// each pixel's last point, or, for the density, which pixels were visited. Views of
+// the frame's aspect and wider or taller ones; corners in either order; most points
+// off the frame in the smaller views.
+TEST_P(RenderOn, ANativeFrameIsTheModelsFrameOfThatSize) {
+  struct Case {
+    std::vector<std::string> arguments;
+    float a, b, x0, y0;
+    float x_min, y_min, x_max, y_max;  // the view widened to the frame's aspect
+    int width, height;
+    bool density = false;
+  };
+  const Case cases[] = {
+      {{"--a", "0.81", "--view", "0,0,20,10"}, 0.81F, 0.9998F, 0, 12.1F, 0, 0, 20, 10, 200, 100},
+      {{"--a=-0.4", "--b", "0.95", "--start", "1,1", "--view=12,6,-12,-6"},
+       -0.4F,
+       0.95F,
+       1,
+       1,
+       -12,
+       -6,
+       12,
+       6,
+       240,
+       120},
+      {{"--a", "0.81"}, 0.81F, 0.9998F, 0, 12.1F, -30, -30, 30, 30, 150, 150},
+      {{"--a", "0.81"}, 0.81F, 0.9998F, 0, 12.1F, -60, -15, 60, 15, 400, 100},
+      {{"--a", "0.3", "--b", "1", "--start=-10,5.5", "--colouring", "density"},
+       0.3F,
+       1,
+       -10,
+       5.5F,
+       -30,
+       -15,
+       30,
+       15,
+       300,
+       150,
+       true},
+  };
+  constexpr std::uint64_t points = 200'000;
+  const TemporaryDirectory directory;
+  const std::filesystem::path file = directory.path() / "figure.png";
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments{"--arith",  std::string(arith_name(GetParam())),
+                                       "--frame",  "native",
+                                       "--points", std::to_string(points),
+                                       "--size",   fmt::format("{}x{}", c.width, c.height),
+                                       "--output", file.string()};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const std::string name = fmt::format("{}", fmt::join(c.arguments, " "));
+    const RenderRun run = render(arguments);
+    ASSERT_EQ(run.status, 0) << name << ": " << run.messages;
+
+    model::Frame frame(c.width, c.height);
+    frame.draw(model::Orbit(c.a, c.b, c.x0, c.y0), c.x_min, c.y_min, c.x_max, c.y_max, points);
+    const Decoded decoded = decode(file);
+    ASSERT_EQ(decoded.rgb.size(), frame.last_point.size()) << name;
+    std::size_t mismatches = 0, lit = 0;
+    for (std::size_t i = 0; i < decoded.rgb.size(); ++i) {
+      const std::uint64_t n = frame.last_point[i];
+      lit += n != 0 ? 1 : 0;
+      if (c.density) {
+        mismatches += (decoded.rgb[i] != 0) != (n != 0) ? 1 : 0;
+        continue;
+      }
+      const auto colour = static_cast<std::uint8_t>(palette_permutation[n % 16]);
+      mismatches += decoded.rgb[i] != (n == 0 ? 0 : rgb_of(rgbi_colour(colour))) ? 1 : 0;
+    }
+    EXPECT_EQ(mismatches, 0U) << name;
+    EXPECT_GT(lit, 500U) << name;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RenderOn, ::testing::ValuesIn(backend_kinds()),
                          [](const auto& param) { return std::string(arith_name(param.param)); });
 
@@ -209,6 +290,13 @@ TEST(Render, RefusesBadArgumentsAndWritesNothing) {
       {"--time", "abc", "--output", file},
       {"--bogus", "--output", file},
       {"--points", "10"},
+      {"--a", "0.8", "--time", "12:00:00.00", "--output", file},
+      {"--a", "0.8", "--figure", "2", "--output", file},
+      {"--start", "1,2", "--output", file},
+      {"--a", "0.8", "--view", "1,2,1,4", "--output", file},
+      {"--a", "0.8", "--view", "1,2,3", "--output", file},
+      {"--frame", "wide", "--output", file},
+      {"--colouring", "density", "--output", file},
   };
   for (const auto& arguments : cases) {
     const std::string shown = fmt::format("{}", fmt::join(arguments, " "));

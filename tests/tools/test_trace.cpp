@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/figure_model.hpp"
 #include "support/process.hpp"
 #include "support/programs.hpp"
 #include "support/reference_figures.hpp"
@@ -110,10 +111,87 @@ TEST(Trace, ALibraryBuiltForFastMathChangesNoPoint) {
   EXPECT_EQ(loaded.out, plain.out);
 }
 
+// A figure chosen by its parameters, as the tool is given it and as the model starts it.
+struct ChosenFigure {
+  std::string options;
+  float a, b, x0, y0;
+};
+
+// The first line and every `every`-th point of `points`, and the last, as the model has them.
+std::string model_trace(const ChosenFigure& f, std::uint64_t points, std::uint64_t every) {
+  model::Orbit orbit(f.a, f.b, f.x0, f.y0);
+  std::string lines = fmt::format("parameters a 0x{:08X} b 0x{:08X} c 0x{:08X}\n",
+                                  model::bits(orbit.a), model::bits(orbit.b), model::bits(orbit.c));
+  for (std::uint64_t i = 0; i < points; ++i) {
+    if (i % every == 0 || i + 1 == points) {
+      lines += fmt::format("point {} x 0x{:08X} y 0x{:08X} w 0x{:08X}\n", i, model::bits(orbit.x),
+                           model::bits(orbit.y), model::bits(orbit.w));
+    }
+    orbit.step();
+  }
+  return lines;
+}
+
+// The program's own, a negative a, a b of 1 (no damping), and starts off the axis.
+TEST(Trace, AFigureChosenByItsParametersIsTheModelsToTheBit) {
+  constexpr std::uint64_t points = 300'000, every = 9'973;
+  const ChosenFigure figures[] = {
+      {"--a 0.81", 0.81F, 0.9998F, 0, 12.1F},
+      {"--a=-0.4 --b 0.95 --start 1,1", -0.4F, 0.95F, 1, 1},
+      {"--a 0.3 --b 1 --start=-10,5.5", 0.3F, 1, -10, 5.5F},
+      {"--a 0.999 --b 0.99 --start 0.001,-0.002", 0.999F, 0.99F, 0.001F, -0.002F},
+  };
+  for (const ChosenFigure& f : figures) {
+    const std::string expected = model_trace(f, points, every);
+    for (const std::string arith : {"soft", "x87"}) {
+      if (arith == "x87" && !TALVO_HAVE_X87) continue;
+      const TraceRun run = trace(
+          fmt::format("--arith {} {} --points {} --every {}", arith, f.options, points, every));
+      EXPECT_EQ(run.status, 0) << f.options;
+      EXPECT_EQ(run.out, expected) << arith << " " << f.options;
+    }
+  }
+}
+
+// The lines of figure `figure` of a reading's trace: its a and c, then its points.
+std::string figure_of_trace(const std::string& out, int figure) {
+  const std::size_t begin = out.find(fmt::format("figure {} ", figure));
+  const std::size_t end = out.find("\nfigure ", begin);
+  return out.substr(begin, end == std::string::npos ? std::string::npos : end + 1 - begin);
+}
+
+TEST(Trace, AReadingsFigureByItsParametersIsTheSameFigure) {
+  struct Case {
+    std::string time;
+    int figure;
+  };
+  for (const Case& c : {Case{"12:34:56.78", 1}, Case{"12:34:56.78", 3}, Case{"00:00:00.00", 2},
+                        Case{"23:59:59.99", 7}}) {
+    const std::string points = "--points 20000 --every 997";
+    const TraceRun parameters =
+        trace(fmt::format("--time {} --figure {} --parameters", c.time, c.figure));
+    ASSERT_EQ(parameters.status, 0) << parameters.out;
+    ASSERT_TRUE(parameters.out.ends_with("--b 0.9998 --start 0,12.1\n")) << parameters.out;
+    const TraceRun by_parameters = trace(parameters.out + " " + points);
+    const std::string by_reading = figure_of_trace(
+        trace(fmt::format("--time {} --figures {} {}", c.time, c.figure, points)).out, c.figure);
+    // Both name a and c alike, then the same points.
+    const std::size_t a_at = by_reading.find(" a "), points_at = by_reading.find("\npoint ");
+    const std::size_t c_at = by_reading.find(" c ");
+    EXPECT_EQ(by_parameters.out.substr(0, by_parameters.out.find(" b ")),
+              "parameters" + by_reading.substr(a_at, c_at - a_at));
+    EXPECT_EQ(by_parameters.out.substr(by_parameters.out.find("\npoint ")),
+              by_reading.substr(points_at))
+        << c.time << " figure " << c.figure;
+  }
+}
+
 TEST(Trace, RefusesBadArgumentsWithTheReasonAndAPointerToHelp) {
   for (const char* arguments :
        {"--arith vax", "--time 24:00:00.00", "--time 12:60:00", "--time noon", "--every 0",
-        "--points -1", "--figures x", "--bogus"}) {
+        "--points -1", "--figures x", "--bogus", "--a 0.8.1", "--a inf", "--a 1e39", "--b 1",
+        "--a 1 --time 12:00:00", "--a 1 --start 1", "--a 1 --start 1,2,3", "--figure 2",
+        "--parameters --figures 2", "--a 1 --parameters"}) {
     const TraceRun run = trace(arguments);
     EXPECT_EQ(run.status, 2) << arguments;
     EXPECT_TRUE(run.out.starts_with("talvo-trace: ")) << arguments << "\n" << run.out;
