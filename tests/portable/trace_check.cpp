@@ -7,6 +7,7 @@
 #include <string>
 
 #include "figure/arith/arith.hpp"
+#include "figure/figure.hpp"
 #include "figure/orbit.hpp"
 #include "support/predecessor.hpp"
 #include "support/reference_figures.hpp"
@@ -74,6 +75,21 @@ void check_parameters(Arith& m, Report& report) {
   }
 }
 
+// Figures chosen by their parameters, to their last known point.
+template <class Arith>
+void check_chosen_figures(Arith& m, Report& report) {
+  for (const reference::ChosenFigure& chosen : reference::chosen_figures) {
+    ProgramState s;
+    start_orbit(s, Figure{.a = chosen.a, .b = chosen.b, .x0 = chosen.x0, .y0 = chosen.y0}, m);
+    for (std::uint64_t i = 0; i < reference::chosen_figure_last_point; ++i) map_step(s, m);
+    const std::string name = "a " + std::to_string(chosen.a) + " point " +
+                             std::to_string(reference::chosen_figure_last_point);
+    report.expect_bits(name + " x", real_bits(s.x), chosen.last.x);
+    report.expect_bits(name + " y", real_bits(s.y), chosen.last.y);
+    report.expect_bits(name + " w", real_bits(s.w), chosen.last.w);
+  }
+}
+
 }  // namespace
 
 void check_backend_choice(Report& report) {
@@ -103,6 +119,7 @@ void check_reference_trace(Report& report) {
     for (const reference::StartUp& start : reference::start_ups) check_start_up(start, m, report);
     check_first_figure(m, report);
     check_parameters(m, report);
+    check_chosen_figures(m, report);
     report.expect(m.take_faults() == 0, [] { return std::string("faults raised on the trace"); });
   });
 }

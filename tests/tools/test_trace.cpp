@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -132,16 +133,21 @@ std::string model_trace(const ChosenFigure& f, std::uint64_t points, std::uint64
   return lines;
 }
 
-// The program's own, a negative a, a b of 1 (no damping), and starts off the axis.
+// The program's own, a negative a, a b of 1 (no damping), and starts off the axis: the
+// reference's chosen figures, whose last points the other builds check.
 TEST(Trace, AFigureChosenByItsParametersIsTheModelsToTheBit) {
-  constexpr std::uint64_t points = 300'000, every = 9'973;
-  const ChosenFigure figures[] = {
-      {"--a 0.81", 0.81F, 0.9998F, 0, 12.1F},
-      {"--a=-0.4 --b 0.95 --start 1,1", -0.4F, 0.95F, 1, 1},
-      {"--a 0.3 --b 1 --start=-10,5.5", 0.3F, 1, -10, 5.5F},
-      {"--a 0.999 --b 0.99 --start 0.001,-0.002", 0.999F, 0.99F, 0.001F, -0.002F},
-  };
-  for (const ChosenFigure& f : figures) {
+  constexpr std::uint64_t points = reference::chosen_figure_last_point + 1, every = 9'973;
+  const std::array<std::string, reference::chosen_figures.size()> options = {
+      "--a 0.81", "--a=-0.4 --b 0.95 --start 1,1", "--a 0.3 --b 1 --start=-10,5.5",
+      "--a 0.999 --b 0.99 --start 0.001,-0.002"};
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    const reference::ChosenFigure& r = reference::chosen_figures[i];
+    const ChosenFigure f{options[i], r.a, r.b, r.x0, r.y0};
+    const reference::PointBits& last = r.last;
+    EXPECT_NE(model_trace(f, points, points)
+                  .find(fmt::format("x 0x{:08X} y 0x{:08X} w 0x{:08X}\n", last.x, last.y, last.w)),
+              std::string::npos)
+        << "the reference's last point of " << f.options;
     const std::string expected = model_trace(f, points, every);
     for (const std::string arith : {"soft", "x87"}) {
       if (arith == "x87" && !TALVO_HAVE_X87) continue;
