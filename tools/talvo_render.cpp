@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -272,8 +273,16 @@ RenderOptions parse_options(int argc, char** argv) {
   if (options.colouring == Colouring::density && options.frame != FrameKind::native_frame) {
     std::exit(refuse(program, "--colouring density counts visits on --frame native only"));
   }
-  options.time = time.value_or(time_of_day_now());
   if (!size.empty()) options.size = *parse_picture_size(size);
+  const View widened = widened_to_aspect(options.view, options.size.width, options.size.height);
+  if (options.frame == FrameKind::native_frame &&
+      !(std::isfinite(widened.x1) && std::isfinite(widened.x2) && std::isfinite(widened.y1) &&
+        std::isfinite(widened.y2))) {
+    std::exit(refuse(program,
+                     "--view widened to the picture's aspect reaches beyond the "
+                     "largest number"));
+  }
+  options.time = time.value_or(time_of_day_now());
   return options;
 }
 

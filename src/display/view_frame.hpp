@@ -56,8 +56,6 @@ class ViewFrame {
     draw(pixel, attribute);
   }
 
-  int width() const { return width_; }
-  int height() const { return height_; }
   // Row by row from the top-left corner.
   const std::vector<typename Pixels::Value>& pixels() const { return pixels_; }
 

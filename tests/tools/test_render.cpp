@@ -297,6 +297,7 @@ TEST(Render, RefusesBadArgumentsAndWritesNothing) {
       {"--a", "0.8", "--view", "1,2,3", "--output", file},
       {"--frame", "wide", "--output", file},
       {"--colouring", "density", "--output", file},
+      {"--frame", "native", "--view=-3e38,-1,3e38,1", "--size", "10x100", "--output", file},
   };
   for (const auto& arguments : cases) {
     const std::string shown = fmt::format("{}", fmt::join(arguments, " "));
