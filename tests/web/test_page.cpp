@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -14,9 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "display/colours.hpp"
 #include "display/layout.hpp"
 #include "e2e/expected_figure.hpp"
 #include "e2e/picture.hpp"
+#include "figure/colouring.hpp"
+#include "support/figure_model.hpp"
 #include "support/process.hpp"
 #include "system/version.hpp"
 
@@ -228,8 +233,9 @@ TEST_P(PageApp, WorksAsAnApp) {
   EXPECT_EQ(at("worker_ready"), "true");
   EXPECT_EQ(at("caches"), "another app|talvo " TALVO_VERSION " ORIGIN/");
   EXPECT_EQ(at("kept_files"),
-            "/ /icons/64x64/apps/talvo.png /icons/app/talvo-192.png /icons/app/talvo-512.png "
-            "/icons/app/talvo-maskable.png /index.html /talvo.js /talvo.wasm /talvo.webmanifest");
+            "/ /explore.html /icons/64x64/apps/talvo.png /icons/app/talvo-192.png "
+            "/icons/app/talvo-512.png /icons/app/talvo-maskable.png /index.html "
+            "/talvo-explorer.js /talvo-explorer.wasm /talvo.js /talvo.wasm /talvo.webmanifest");
   EXPECT_EQ(at("secret_online"), "for 1 only");
   EXPECT_EQ(at("secret_offline"), "no answer");
   EXPECT_EQ(at("offline_drawing"), "true");
@@ -339,6 +345,125 @@ TEST_F(Page, KeepsTheScreenOnOnlyWhenAskedAndShown) {
     EXPECT_EQ(report.at(held), "true") << held;
   }
   EXPECT_EQ(report.at("locks_asked"), "2");
+}
+
+// What explore_session.mjs reported of one look at the explorer's canvas.
+struct ExplorerLook {
+  std::string address;
+  std::array<float, 4> view{};  // as shown, widened to the canvas
+  int width = 0, height = 0;
+  std::uint64_t points = 0;
+  std::map<std::size_t, std::uint32_t> lit;  // pixel index: 0xRRGGBB
+};
+
+ExplorerLook explorer_look(const std::map<std::string, std::string>& report,
+                           const std::string& name) {
+  ExplorerLook look;
+  look.address = report.at(name + "_address");
+  std::istringstream view(report.at(name + "_view"));
+  for (float& corner : look.view) {
+    std::string text;
+    std::getline(view, text, ',');
+    corner = std::strtof(text.c_str(), nullptr);
+  }
+  std::sscanf(report.at(name + "_size").c_str(), "%dx%d", &look.width, &look.height);
+  look.points = std::stoull(report.at(name + "_points"));
+  std::istringstream lit(report.at(name + "_lit"));
+  for (std::string pixel; lit >> pixel;) {
+    const std::size_t colon = pixel.find(':');
+    look.lit[std::stoul(pixel.substr(0, colon))] =
+        static_cast<std::uint32_t>(std::stoul(pixel.substr(colon + 1), nullptr, 16));
+  }
+  return look;
+}
+
+// Pixels that differ from the model's frame of that figure through the view shown,
+// after as many points: lit where it has none, dark where it has one, or in another
+// colour than its last point's.
+std::size_t differences_from_model(const ExplorerLook& look, float a, float b, float x0, float y0) {
+  namespace model = talvo::testing::model;
+  model::Frame frame(look.width, look.height);
+  const auto [x1, y1, x2, y2] = look.view;
+  frame.draw(model::Orbit(a, b, x0, y0), std::min(x1, x2), std::min(y1, y2), std::max(x1, x2),
+             std::max(y1, y2), look.points);
+  std::size_t differences = 0;
+  for (std::size_t i = 0; i < frame.last_point.size(); ++i) {
+    const std::uint64_t n = frame.last_point[i];
+    const auto shown = look.lit.find(i);
+    if (n == 0 || shown == look.lit.end()) {
+      differences += (n == 0) != (shown == look.lit.end()) ? 1 : 0;
+      continue;
+    }
+    const talvo::Rgb c =
+        talvo::rgbi_colour(static_cast<std::uint8_t>(talvo::palette_permutation[n % 16]));
+    differences +=
+        shown->second != (std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue) ? 1
+                                                                                             : 0;
+  }
+  return differences;
+}
+
+struct ExplorerScreen {
+  const char* name;
+  int width, height;
+  bool touch;
+};
+
+class Explorer : public Page, public testing::WithParamInterface<ExplorerScreen> {};
+
+// At an address with a, b and a view: the canvas is the model's frame through the view
+// widened to it; a drag moves the view with the pointer and a zoom narrows it about
+// the pointer, each kept in the address and drawn afresh, still the model's frame.
+TEST_P(Explorer, DrawsTheModelsFrameAndFollowsADragAndAZoom) {
+  const ExplorerScreen& screen = GetParam();
+  const TemporaryDirectory out;
+  const auto report = run_session(
+      TALVO_EXPLORE_SESSION,
+      {TALVO_WEB_SITE, "a=0.81&b=0.9998&start=0,12.1&view=-30,-15,30,15",
+       fmt::format("{}x{}", screen.width, screen.height), screen.touch ? "touch" : "mouse"},
+      out);
+  const ExplorerLook first = explorer_look(report, "first");
+  const ExplorerLook dragged = explorer_look(report, "dragged");
+  const ExplorerLook zoomed = explorer_look(report, "zoomed");
+  EXPECT_EQ(first.address, "a=0.81&b=0.9998&start=0,12.1&view=-30,-15,30,15");
+  for (const ExplorerLook* look : {&first, &dragged, &zoomed}) {
+    EXPECT_EQ(differences_from_model(*look, 0.81F, 0.9998F, 0, 12.1F), 0U) << look->address;
+    EXPECT_GT(look->lit.size(), 500U) << look->address;
+  }
+  // Dragged right and down, the plane moved with it: its view went left and up.
+  EXPECT_LT(dragged.view[0], first.view[0]);
+  EXPECT_GT(dragged.view[1], first.view[1]);
+  EXPECT_NE(dragged.address, first.address);
+  EXPECT_NE(dragged.lit, first.lit);
+  // Zoomed in: a narrower view, kept in the address.
+  EXPECT_LT(zoomed.view[2] - zoomed.view[0], dragged.view[2] - dragged.view[0]);
+  EXPECT_NE(zoomed.address, dragged.address);
+  EXPECT_NE(zoomed.lit, dragged.lit);
+  EXPECT_EQ(report.at("console_errors"), "[]");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Explorer,
+                         testing::Values(ExplorerScreen{"desktop", 1024, 768, false},
+                                         ExplorerScreen{"phone", 390, 844, true}),
+                         [](const auto& screen) { return std::string(screen.param.name); });
+
+// A bad value in the address is said once on the page, and nothing is drawn.
+TEST_F(Page, TheExplorerRefusesABadAddressAndDrawsNothing) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a=0.8.1", "a = 0.8.1 is not what the explorer takes"},
+      {"a=0.8&view=1,2,1,4", "view = 1,2,1,4 is not what the explorer takes"},
+      {"a=0.8&zoom=2", "The address names zoom, which the explorer does not take."},
+      {"a=0.8&a=0.9", "The address gives a more than once."},
+  };
+  for (const auto& [query, message] : cases) {
+    SCOPED_TRACE(query);
+    const TemporaryDirectory out;
+    const auto report =
+        run_session(TALVO_EXPLORE_SESSION, {TALVO_WEB_SITE, query, "800x600", "mouse"}, out);
+    EXPECT_TRUE(report.at("first_message").starts_with(message)) << report.at("first_message");
+    EXPECT_EQ(report.at("first_canvas"), "blank");
+    EXPECT_EQ(report.at("console_errors"), "[]");
+  }
 }
 
 }  // namespace

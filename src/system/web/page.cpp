@@ -13,6 +13,7 @@
 #include "system/error_report.hpp"
 #include "system/keyboard/keyboard_event.hpp"
 #include "system/monotonic_clock.hpp"
+#include "system/web/canvas_pixel.hpp"
 
 extern "C" {
 // In page_library.js. The two waits suspend the program (Asyncify) and resume it.
@@ -41,12 +42,6 @@ constexpr unsigned readings_between_looks = 1024;
 // How long the program computes before the browser has its turn: short enough that
 // keys and the page's drawing never wait long, long enough that turns cost little.
 constexpr double turn_interval_ms = 6;
-
-// Red, green, blue, alpha in memory, as a canvas's image data holds them.
-constexpr std::uint32_t canvas_pixel(Rgb colour) {
-  return 0xFF000000U | static_cast<std::uint32_t>(colour.blue) << 16 |
-         static_cast<std::uint32_t>(colour.green) << 8 | colour.red;
-}
 
 // As page_library.js packs it: the usage, then whether pressed, then the modifiers.
 KeyEvent key_event_of(int packed) {

@@ -12,8 +12,9 @@ const isOlderCache = (name) =>
   name === 'talvo' || (name.startsWith('talvo ') && name.endsWith(` ${scope}`) && name !== cacheName);
 
 // The page takes its options in the address: one copy is kept for them all.
-const pages = ['./', 'index.html'];
-const files = [...pages, 'talvo.js', 'talvo.wasm', 'talvo.webmanifest', 'icons/64x64/apps/talvo.png',
+const pages = ['./', 'index.html', 'explore.html'];
+const files = [...pages, 'talvo.js', 'talvo.wasm', 'talvo-explorer.js', 'talvo-explorer.wasm',
+               'talvo.webmanifest', 'icons/64x64/apps/talvo.png',
                ...['192', '512', 'maskable'].map((icon) => `icons/app/talvo-${icon}.png`)];
 const absolute = (file) => new URL(file, scope).href;
 const pageAddresses = new Set(pages.map(absolute));
