@@ -2,7 +2,7 @@
 // and how a drag and a zoom changed it.
 //   node explore_session.mjs SITE_DIR QUERY WIDTHxHEIGHT touch|mouse
 // Prints "name value" lines: for the drawing first shown, after the drag and after
-// the zoom, the address, the view shown, the canvas's size, the points drawn and its
+// the zoom and for a figure of the program, the address, the view shown, the canvas's size, the points drawn and its
 // lit pixels (index:RRGGBB, as taken in one look between two frames).
 
 import {attachPage, Browser, consoleErrors, evaluate, navigate, serve, waitFor} from './chromium.mjs';
@@ -74,6 +74,13 @@ try {
     await report(call, 'dragged');
     await call('Input.dispatchMouseEvent', {type: 'mouseWheel', x, y, deltaX: 0, deltaY: -200});
     await report(call, 'zoomed');
+    // A figure of the program, by its reading's time and number.
+    await evaluate(call, `(() => {
+      document.getElementById('time').value = '12:34:56.78';
+      document.getElementById('figure').value = '2';
+      document.getElementById('program').click();
+    })()`);
+    await report(call, 'program');
   } else {
     console.log('first_message', await evaluate(call, 'document.getElementById("message").textContent'));
     console.log('first_canvas', await evaluate(call, `(() => {

@@ -413,7 +413,8 @@ class Explorer : public Page, public testing::WithParamInterface<ExplorerScreen>
 
 // At an address with a, b and a view: the canvas is the model's frame through the view
 // widened to it; a drag moves the view with the pointer and a zoom narrows it about
-// the pointer, each kept in the address and drawn afresh, still the model's frame.
+// the pointer, each kept in the address and drawn afresh, still the model's frame; and
+// a figure of the program comes by its reading's time and number.
 TEST_P(Explorer, DrawsTheModelsFrameAndFollowsADragAndAZoom) {
   const ExplorerScreen& screen = GetParam();
   const TemporaryDirectory out;
@@ -439,6 +440,10 @@ TEST_P(Explorer, DrawsTheModelsFrameAndFollowsADragAndAZoom) {
   EXPECT_LT(zoomed.view[2] - zoomed.view[0], dragged.view[2] - dragged.view[0]);
   EXPECT_NE(zoomed.address, dragged.address);
   EXPECT_NE(zoomed.lit, dragged.lit);
+  // The second figure of the start-up at 12:34:56.78, through the program's view.
+  const ExplorerLook program = explorer_look(report, "program");
+  EXPECT_EQ(program.address, "a=0.82277477&b=0.9998&start=0,12.1&view=-30,-15,30,15");
+  EXPECT_EQ(differences_from_model(program, 0.82277477F, 0.9998F, 0, 12.1F), 0U);
   EXPECT_EQ(report.at("console_errors"), "[]");
 }
 
