@@ -1,13 +1,15 @@
 // Opens the explorer in headless chromium at an address, and reports what it drew
 // and how a drag and a zoom changed it.
-//   node explore_session.mjs SITE_DIR QUERY WIDTHxHEIGHT touch|mouse
+//   node explore_session.mjs SITE_DIR QUERY WIDTHxHEIGHT touch|mouse [RATE_MS]
+// With RATE_MS, prints only "points_per_s N": the rate of the first drawing over so long.
 // Prints "name value" lines: for the drawing first shown, after the drag and after
 // the zoom and for a figure of the program, the address, the view shown, the canvas's size, the points drawn and its
 // lit pixels (index:RRGGBB, as taken in one look between two frames).
 
-import {attachPage, Browser, consoleErrors, evaluate, navigate, serve, waitFor} from './chromium.mjs';
+import {attachPage, Browser, consoleErrors, evaluate, navigate, serve, sleep, waitFor} from
+  './chromium.mjs';
 
-const [site, query, size, input] = process.argv.slice(2);
+const [site, query, size, input, rateMs] = process.argv.slice(2);
 const [width, height] = size.split('x').map(Number);
 const touch = input === 'touch';
 const enoughPoints = 200000;
@@ -64,7 +66,14 @@ try {
   if (!await waitFor(call, 'document.body.dataset.points || document.getElementById("message").textContent')) {
     throw new Error('the explorer neither drew nor said why');
   }
-  if (await evaluate(call, 'Boolean(document.body.dataset.points)')) {
+  if (rateMs) {
+    await sleep(1000);
+    const shown = () => evaluate(call, '[Number(document.body.dataset.points), performance.now()]');
+    const [firstPoints, firstAt] = await shown();
+    await sleep(Number(rateMs));
+    const [lastPoints, lastAt] = await shown();
+    console.log('points_per_s', Math.round((lastPoints - firstPoints) / ((lastAt - firstAt) / 1000)));
+  } else if (await evaluate(call, 'Boolean(document.body.dataset.points)')) {
     await report(call, 'first');
     const [x, y] = await evaluate(call, `(() => {
       const box = document.getElementById('canvas').getBoundingClientRect();

@@ -59,15 +59,23 @@ class Explorer {
   }
 
   // Up to `points` more points; none once the orbit has left the finite numbers.
-  void draw(int points) {
-    for (int i = 0; i < points && !diverged_; ++i) {
-      const std::int16_t attribute = count_point(s_);
-      const Real x = s_.x, y = s_.y;
-      map_step(s_, m_);
-      canvas_->plot_point(x, y, attribute);
-      if (!native::is_finite(s_.y)) [[unlikely]]
+  // They are drawn from a copy of the state, which stays in registers, as the
+  // program's loop keeps its own.
+  TALVO_STATE_IN_REGISTERS void draw(int points) {
+    if (diverged_) return;
+    ProgramState s = s_;
+    Canvas& canvas = *canvas_;
+    for (int i = 0; i < points; ++i) {
+      const std::int16_t attribute = count_point(s);
+      const Real x = s.x, y = s.y;
+      map_step(s, m_);
+      canvas.plot_point(x, y, attribute);
+      if (!native::is_finite(s.y)) [[unlikely]] {
         diverged_ = m_.take_faults() != 0;
+        if (diverged_) break;
+      }
     }
+    s_ = s;
   }
 
   const std::uint32_t* pixels() const { return canvas_->pixels().data(); }
