@@ -7,12 +7,12 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <new>
 #include <optional>
 #include <span>
@@ -228,6 +228,25 @@ Exit status:
   1  the picture could not be written, or a run-time error; nothing is left behind
   2  a command line that was not understood)";
 
+// An option of one of two words, each naming a value.
+template <class Choice>
+void add_choice(CLI::App& app, const std::string& name, Choice& value,
+                std::array<std::string, 2> words, std::array<Choice, 2> values,
+                const std::string& description) {
+  const auto check = [words](std::string& text) -> std::string {
+    if (text == words[0] || text == words[1]) return {};
+    return fmt::format("takes {} or {}, not {}", words[0], words[1], text);
+  };
+  app.add_option_function<std::string>(
+         name,
+         [&value, words, values](const std::string& text) {
+           value = text == words[0] ? values[0] : values[1];
+         },
+         description)
+      ->type_name(words[0] + '|' + words[1])
+      ->check(CLI::Validator(check, ""));
+}
+
 // Exits after answering --help or --version, or after refusing what it does not
 // understand (status 2).
 RenderOptions parse_options(int argc, char** argv) {
@@ -246,18 +265,14 @@ RenderOptions parse_options(int argc, char** argv) {
           ->check(at_least(1));
   add_figure_options(app, options.parameters, {time_option, figure});
   add_view_option(app, options.view);
-  app.add_option("--frame", options.frame,
-                 "program: the program's 640x200 frame scaled up (the default); native: the "
-                 "picture's own pixels, square, the view widened to its aspect about its centre")
-      ->type_name("program|native")
-      ->transform(CLI::CheckedTransformer(std::map<std::string, FrameKind>{
-          {"program", FrameKind::program_frame}, {"native", FrameKind::native_frame}}));
-  app.add_option("--colouring", options.colouring,
-                 "palette: the program's sixteen cycling colours (the default); density: "
-                 "a colour map over the logarithm of each pixel's visits, with --frame native")
-      ->type_name("palette|density")
-      ->transform(CLI::CheckedTransformer(std::map<std::string, Colouring>{
-          {"palette", Colouring::palette}, {"density", Colouring::density}}));
+  add_choice(app, "--frame", options.frame, {"program", "native"},
+             {FrameKind::program_frame, FrameKind::native_frame},
+             "program: the program's 640x200 frame scaled up (the default); native: the "
+             "picture's own pixels, square, the view widened to its aspect about its centre");
+  add_choice(app, "--colouring", options.colouring, {"palette", "density"},
+             {Colouring::palette, Colouring::density},
+             "palette: the program's sixteen cycling colours (the default); density: "
+             "a colour map over the logarithm of each pixel's visits, with --frame native");
   app.add_option("--points", options.points,
                  "points of that figure, counted from zero for it (default 10000000)")
       ->type_name("N")
