@@ -459,6 +459,7 @@ TEST_F(Page, TheExplorerRefusesABadAddressAndDrawsNothing) {
       {"a=0.8&view=1,2,1,4", "view = 1,2,1,4 is not what the explorer takes"},
       {"a=0.8&zoom=2", "The address names zoom, which the explorer does not take."},
       {"a=0.8&a=0.9", "The address gives a more than once."},
+      {"a=0.8&view=-1,-3e38,1,3e38", "view = -1,-3e38,1,3e38, widened to the canvas's shape"},
   };
   for (const auto& [query, message] : cases) {
     SCOPED_TRACE(query);

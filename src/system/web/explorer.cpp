@@ -48,14 +48,17 @@ class Explorer {
  public:
   Figure figure;
 
-  void begin(int width, int height) {
+  // False, drawing nothing, where the view widened to the canvas leaves the Reals.
+  bool begin(int width, int height) {
     width_ = width;
     height_ = height;
     shown_ = widened_to_aspect(figure.view, width, height);
+    if (!is_finite(shown_)) return false;
     canvas_.emplace(m_, shown_, width, height);
     s_ = ProgramState{};  // the points counted, and coloured, from the first again
     start_orbit(s_, figure, m_);
     diverged_ = m_.take_faults() != 0;
+    return true;
   }
 
   // Up to `points` more points; none once the orbit has left the finite numbers.
@@ -103,14 +106,15 @@ class Explorer {
  private:
   static double wide(Real r) { return static_cast<double>(r); }
 
+  static bool is_finite(const View& view) {
+    return std::isfinite(view.x1) && std::isfinite(view.y1) && std::isfinite(view.x2) &&
+           std::isfinite(view.y2);
+  }
+
   bool take_view(double x1, double y1, double x2, double y2) {
     const View view{static_cast<Real>(x1), static_cast<Real>(y1), static_cast<Real>(x2),
                     static_cast<Real>(y2)};
-    if (!(std::isfinite(view.x1) && std::isfinite(view.y1) && std::isfinite(view.x2) &&
-          std::isfinite(view.y2)) ||
-        view.x1 == view.x2 || view.y1 == view.y2) {
-      return false;
-    }
+    if (!is_finite(view) || view.x1 == view.x2 || view.y1 == view.y2) return false;
     figure.view = view;
     return true;
   }
@@ -171,9 +175,10 @@ EMSCRIPTEN_KEEPALIVE bool explorer_program_figure(const char* time, int figure) 
   return true;
 }
 
-// Starts the drawing afresh on a canvas of that many pixels; gives its image data.
+// Starts the drawing afresh on a canvas of that many pixels; gives its image data, or
+// null where the view cannot be widened to it.
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* explorer_begin(int width, int height) {
-  talvo::explorer().begin(width, height);
+  if (!talvo::explorer().begin(width, height)) return nullptr;
   return talvo::explorer().pixels();
 }
 
