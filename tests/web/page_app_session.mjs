@@ -42,6 +42,10 @@ async function endsAndStartsAgain(call) {
   report('notice', await evaluate(call, 'document.getElementById("notice").textContent'));
   report('kept', await evaluate(call, 'document.getElementById("kept").textContent'));
   report('kept_link', await evaluate(call, 'document.querySelector("#kept a").href === location.href'));
+  report('explore_link', await evaluate(call, `(() => {
+    const link = document.getElementById('explore');
+    return link.href === new URL('explore.html', location.href).href && link.offsetHeight > 0;
+  })()`));
   await waitFor(call, restartable, 10);
   await tap(call, x, y, touch);
   report('tap_restarted', await waitFor(call, drawing, 10));

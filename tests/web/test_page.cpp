@@ -210,7 +210,7 @@ TEST_P(PageApp, WorksAsAnApp) {
   const TimeOfDay start = time_in(first);
   EXPECT_EQ(how_unlike_figure(out.path() / "drawing.png", start, screen.width, screen.height), "");
   for (const char* name :
-       {"drawing_drawing", "tap_ended", "kept_link", "tap_restarted", "key_ended",
+       {"drawing_drawing", "tap_ended", "kept_link", "explore_link", "tap_restarted", "key_ended",
         "double_tap_full_screen", "end_leaves_full_screen", "replayed_drawing"}) {
     EXPECT_EQ(at(name), "true") << name;
   }
