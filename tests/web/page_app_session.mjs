@@ -2,8 +2,8 @@
 // starts it again with a new reading in the address, a key ends it, the address
 // brings the figure back, a double tap goes full screen; with `offline`, the
 // manifest and its icons, the worker keeping the app's files only, a second visit
-// with the server stopped, the single file page from file://, and the site's page
-// from its folder.
+// with the server stopped (the explorer's too), the single file page from file://,
+// and the site's page from its folder.
 //   node page_app_session.mjs SITE_DIR SINGLE_FILE WIDTHxHEIGHT touch|mouse OUT_DIR [offline]
 // Writes OUT_DIR/{drawing,ended,replayed[,offline,single,folder]}.png; prints "name value"
 // lines.
@@ -142,6 +142,8 @@ try {
     await navigate(browser, call, await evaluate(call, 'location.href'));
     await drawn(call, 'offline');
     report('secret_offline', await evaluate(call, fetchText('secret.txt?user=2')));
+    await navigate(browser, call, `${origin}/explore.html?a=0.81`);
+    report('explorer_offline', await waitFor(call, 'Number(document.body.dataset.points) > 0', 10));
     await navigate(browser, call, `file://${singleFile}?time=12:34:56.78`);
     await drawn(call, 'single');
     await fromFolder(call);

@@ -238,6 +238,7 @@ TEST_P(PageApp, WorksAsAnApp) {
             "/talvo-explorer.js /talvo-explorer.wasm /talvo.js /talvo.wasm /talvo.webmanifest");
   EXPECT_EQ(at("secret_online"), "for 1 only");
   EXPECT_EQ(at("secret_offline"), "no answer");
+  EXPECT_EQ(at("explorer_offline"), "true");
   EXPECT_EQ(at("offline_drawing"), "true");
   EXPECT_EQ(at("offline_address"), first);
   EXPECT_EQ(how_unlike_figure(out.path() / "offline.png", start, screen.width, screen.height), "");
