@@ -92,6 +92,11 @@ echo "fresh-machine: root made in $((SECONDS - started)) s"
 mkdir -p "$root/root/talvo"
 git -c safe.directory="$repo" -C "$repo" archive HEAD | tar -x -C "$root/root/talvo"
 
+# The root a mount of its own, as a machine's is: tests that make a mount namespace
+# of their own make "/" private in it, which a plain folder under chroot refuses.
+mount --bind "$root" "$root"
+mounts+=("$root")
+mount --make-private "$root"
 mount_in /proc -t proc proc
 mount_in /sys -t sysfs -o ro sysfs
 mount_in /dev --rbind /dev
