@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "display/desktop/x11_question.hpp"
+
 namespace talvo::x11 {
 namespace {
 
@@ -48,40 +50,25 @@ bool root_lists(Display* display, Atom property, Atom wanted) {
 }
 
 // Checking for a window of the manager's that names itself, a stale property left
-// by a manager gone is not taken for a running one; asking about a window gone is
-// refused, and the refusal is passed over.
-int pass_over(Display*, XErrorEvent*) { return 0; }
-
+// by a manager gone is not taken for a running one.
 bool manager_runs_on(Display* display) {
   const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
   const std::optional<Window> manager = window_named_by(display, DefaultRootWindow(display), check);
   return manager && window_named_by(display, *manager, check) == manager;
 }
 
-// Asks through a connection of its own, closed before it returns; false when none
-// can be had.
-template <class Question>
-bool ask_the_server(Question question) {
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return false;
-  const auto earlier_handler = XSetErrorHandler(pass_over);
-  const bool answer = question(display);
-  XSync(display, False);
-  XSetErrorHandler(earlier_handler);
-  XCloseDisplay(display);
-  return answer;
-}
-
 }  // namespace
 
-bool window_manager_runs() { return ask_the_server(manager_runs_on); }
+bool window_manager_runs() { return ask_the_server(manager_runs_on, false); }
 
 bool full_screen_offered() {
-  return ask_the_server([](Display* display) {
-    return manager_runs_on(display) &&
-           root_lists(display, XInternAtom(display, "_NET_SUPPORTED", False),
-                      XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
-  });
+  return ask_the_server(
+      [](Display* display) {
+        return manager_runs_on(display) &&
+               root_lists(display, XInternAtom(display, "_NET_SUPPORTED", False),
+                          XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
+      },
+      false);
 }
 
 void paint_black(void* display, std::uint64_t window) {
