@@ -5,8 +5,8 @@
 set -euo pipefail
 
 # The decorations plugin gives the window its title bar and close button under Wayland.
-run_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libxcb1-dev libwayland-dev libfmt-dev
-              libcli11-dev libpng-dev libdecor-0-plugin-1-cairo)
+run_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libxcb1-dev libxinerama-dev
+              libwayland-dev libfmt-dev libcli11-dev libpng-dev libdecor-0-plugin-1-cairo)
 web_packages=(cmake make libfmt-dev libcli11-dev emscripten nodejs g++ libpng-dev)
 deb_tools=(dpkg-dev debhelper)
 # The icon is drawn by a tool built for this machine and put together by icotool.
@@ -16,7 +16,7 @@ test_packages=("${run_packages[@]}" "${web_packages[@]}" libgtest-dev zlib1g-dev
                xdotool libxtst-dev faketime imagemagick x11-utils g++-aarch64-linux-gnu qemu-user
                clang-format chromium "${deb_tools[@]}" man-db desktop-file-utils appstream
                lintian devscripts mmdebstrap "${windows_packages[@]}" icewm xfwm4 xfce4-panel openbox tint2
-               weston xscreensaver sway twm mate-screensaver unzip xserver-xephyr)
+               weston xscreensaver sway twm mate-screensaver unzip xserver-xephyr x11-xserver-utils)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;

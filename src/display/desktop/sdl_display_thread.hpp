@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -16,6 +17,7 @@
 
 #include "display/colours.hpp"
 #include "display/desktop/screen.hpp"
+#include "display/desktop/x11_monitor.hpp"
 #include "display/display_thread.hpp"
 
 namespace talvo {
@@ -83,7 +85,9 @@ struct Screen::DisplayThread {
   // compositor tells neither the frame nor its panels.
   enum class Framing { none, by_manager, unmeasured };
   static bool asks_for_full_screen(std::string_view driver);
-  static SDL_Window* full_screen_window(const SDL_DisplayMode& desktop, bool requested);
+  static std::optional<x11::Monitor> full_screen_monitor(std::string_view driver);
+  static SDL_Window* full_screen_window(const SDL_DisplayMode& desktop,
+                                        const std::optional<x11::Monitor>& monitor, bool requested);
   static Framing framing_of(std::string_view driver);
   static SDL_Window* desktop_window(const SDL_DisplayMode& desktop, Framing framing);
   bool open_saver_window(std::string_view driver);

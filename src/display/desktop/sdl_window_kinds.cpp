@@ -68,18 +68,40 @@ bool Screen::DisplayThread::asks_for_full_screen(std::string_view driver) {
   return driver == "wayland" || (driver == "x11" && x11::full_screen_offered());
 }
 
-// Full screen as the window manager gives it, or, where none offers it, a window at
-// the desktop's size that no manager frames or moves (override-redirect): SDL would
-// wait in vain for an answer to the request, and a manager without full screen would
-// frame the window, pushing it partly off the screen.
+// The monitor under the pointer where X11 tells of several, as users expect; the
+// whole desktop otherwise.
+std::optional<x11::Monitor> Screen::DisplayThread::full_screen_monitor(std::string_view driver) {
+  return driver == "x11" ? x11::monitor_under_pointer() : std::nullopt;
+}
+
+// Full screen as the window manager gives it, or, where none offers it, a window
+// covering the monitor or desktop that no manager frames or moves (override-redirect):
+// SDL would wait in vain for an answer to the request, and a manager without full
+// screen would frame the window, pushing it partly off the screen.
 SDL_Window* Screen::DisplayThread::full_screen_window(const SDL_DisplayMode& desktop,
+                                                      const std::optional<x11::Monitor>& monitor,
                                                       bool requested) {
+  if (requested && monitor) {
+    // Placed on the monitor before it asks: the manager takes it full screen there.
+    SDL_Window* made =
+        SDL_CreateWindow("talvo", monitor->x, monitor->y, monitor->width, monitor->height,
+                         SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (made == nullptr) return nullptr;
+    if (SDL_SetWindowFullscreen(made, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      SDL_DestroyWindow(made);
+      return nullptr;
+    }
+    SDL_ShowWindow(made);
+    return made;
+  }
   if (requested) {
     return SDL_CreateWindow("talvo", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, desktop.w,
                             desktop.h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI);
   }
+  const SDL_Rect area = monitor ? SDL_Rect{monitor->x, monitor->y, monitor->width, monitor->height}
+                                : SDL_Rect{0, 0, desktop.w, desktop.h};
   SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "1");
-  SDL_Window* made = SDL_CreateWindow("talvo", 0, 0, desktop.w, desktop.h,
+  SDL_Window* made = SDL_CreateWindow("talvo", area.x, area.y, area.w, area.h,
                                       SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI);
   SDL_ResetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT);
   return made;

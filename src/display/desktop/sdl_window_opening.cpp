@@ -125,9 +125,10 @@ bool Screen::DisplayThread::open_window() {
     return fail("cannot read the desktop's size");
   }
   if (kind == ScreenKind::saver) return open_saver_window(driver);
-  window = kind == ScreenKind::full_screen
-               ? full_screen_window(desktop, asks_for_full_screen(driver))
-               : desktop_window(desktop, framing_of(driver));
+  window =
+      kind == ScreenKind::full_screen
+          ? full_screen_window(desktop, full_screen_monitor(driver), asks_for_full_screen(driver))
+          : desktop_window(desktop, framing_of(driver));
   if (window == nullptr) return fail("cannot open a window");
   give_icon(window);
   SDL_AddEventWatch(note_exposure, this);
