@@ -123,13 +123,20 @@ bool same_settings(const termios& a, const termios& b) {
 }
 
 TalvoSession::TalvoSession(const SessionOptions& options)
-    : screen_(options.width, options.height),
+    : screen_(screen_for(options)),
       desktop_(options.desktop ? std::make_optional<Desktop>(*options.desktop, screen_,
                                                              directory_.path() / "home")
                                : std::nullopt),
       clock_(directory_.path() / "faketime", options.time_of_day),
       streams_(open_streams(options.input)),
       talvo_(talvo_command(options), talvo_environment(options), streams_.redirects) {}
+
+VirtualScreen TalvoSession::screen_for(const SessionOptions& options) {
+  if (!options.two_monitors) return VirtualScreen(options.width, options.height);
+  VirtualScreen screen(VirtualScreen::TwoMonitors{options.width, options.height});
+  screen.move_pointer(options.width * 3 / 2, options.height / 2);
+  return screen;
+}
 
 std::vector<std::string> TalvoSession::talvo_command(const SessionOptions& options) {
   std::vector<std::string> command{talvo_program()};

@@ -82,6 +82,9 @@ struct SessionOptions {
   std::vector<std::string> environment = {};
   // A window manager and its panel, up before the program starts.
   std::optional<WindowManager> desktop = std::nullopt;
+  // Two monitors of width x height side by side, the pointer on the second as the
+  // program starts.
+  bool two_monitors = false;
 };
 
 class TalvoSession {
@@ -118,6 +121,7 @@ class TalvoSession {
   Streams open_streams(Input input) const;
   std::vector<std::string> talvo_environment(const SessionOptions& options) const;
   static std::vector<std::string> talvo_command(const SessionOptions& options);
+  static VirtualScreen screen_for(const SessionOptions& options);
 
   TemporaryDirectory directory_;
   VirtualScreen screen_;

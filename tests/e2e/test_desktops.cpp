@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <future>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -87,6 +88,45 @@ TEST(OnDesktopWindow, FitsTheUsableAreaWithItsFrame) {
   session.screen().press("a");
   EXPECT_EQ(session.end(), "exit 0");
 }
+
+// Full screen goes to the monitor under the pointer, the second here: the picture at
+// 4:3 there, that monitor's sides black, the first monitor left as it was. Without a
+// manager the window is placed there itself; with one, the manager is asked to take
+// it full screen there.
+class OnTwoMonitors : public ::testing::TestWithParam<std::optional<WindowManager>> {};
+
+TEST_P(OnTwoMonitors, FullScreenIsOnTheMonitorUnderThePointer) {
+  constexpr int width = 800, height = 480;
+  auto visited = std::async(std::launch::async, visited_pixels, TimeOfDay{12, 34, 56, 78}, 1,
+                            points_to_settle);
+  TalvoSession session({.width = width,
+                        .height = height,
+                        .arguments = {"--time", "12:34:56.78"},
+                        .desktop = GetParam(),
+                        .two_monitors = true});
+  const talvo::ScreenRect picture = talvo::picture_rect(width, height);
+  EXPECT_EQ(wait_for_figure(session, visited.get(),
+                            {width + picture.x, picture.y, picture.width, picture.height}),
+            "");
+  const Picture shot = session.screen().screenshot();
+  EXPECT_EQ(share_of_colour(shot, black, {width, 0, picture.x, height}), 1.0);
+  EXPECT_EQ(share_of_colour(shot, black, {width + picture.x + picture.width, 0, picture.x, height}),
+            1.0);
+  const Rect first{0, 0, width, height};
+  const double first_as_it_was = GetParam() ? share_alike(shot, session.desktop().before(), first)
+                                            : share_of_colour(shot, Rgb{255, 255, 255}, first);
+  EXPECT_GT(first_as_it_was, 0.99);
+  session.screen().press("a");
+  EXPECT_EQ(session.end(), "exit 0");
+}
+
+// xfwm4 knows only monitors with an output, and Xvfb's second has none.
+INSTANTIATE_TEST_SUITE_P(WindowManagers, OnTwoMonitors,
+                         ::testing::Values(std::nullopt, WindowManager::openbox,
+                                           WindowManager::icewm),
+                         [](const auto& manager) {
+                           return manager.param ? name_of(*manager.param) : "none";
+                         });
 
 // Native Wayland, in a compositor nested in the X server: full screen or in a
 // window, the picture shows (black where the compositor's own background was), and a

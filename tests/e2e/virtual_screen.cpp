@@ -78,6 +78,17 @@ VirtualScreen::VirtualScreen(TwoHeads heads)
           {path_variable(), "DISPLAY=" + host_->display})),
       tool_environment_{display_variable(), path_variable()} {}
 
+VirtualScreen::VirtualScreen(TwoMonitors monitors)
+    : VirtualScreen(monitors.width * 2, monitors.height) {
+  // Any size in millimetres will do; "screen" is Xvfb's one output.
+  const auto monitor = [&](int x) {
+    return fmt::format("{}/{}x{}/{}+{}+0", monitors.width, monitors.width / 4, monitors.height,
+                       monitors.height / 4, x);
+  };
+  run_tool({"xrandr", "--setmonitor", "first", monitor(0), "screen"});
+  run_tool({"xrandr", "--setmonitor", "second", monitor(monitors.width), "none"});
+}
+
 std::string VirtualScreen::find_window(const std::string& title) const {
   const CommandResult found = run_command(
       {"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, tool_environment_, 10s);
@@ -92,13 +103,21 @@ bool VirtualScreen::shows_window(const std::string& title) const {
 void VirtualScreen::run_xdotool(const std::vector<std::string>& arguments) const {
   std::vector<std::string> command{"xdotool"};
   command.insert(command.end(), arguments.begin(), arguments.end());
+  run_tool(std::move(command));
+}
+
+void VirtualScreen::run_tool(std::vector<std::string> command) const {
   const CommandResult done = run_command(command, tool_environment_, 10s);
   if (!WIFEXITED(done.status) || WEXITSTATUS(done.status) != 0) {
-    throw std::runtime_error("xdotool failed: " + arguments.front());
+    throw std::runtime_error(command.front() + " failed: " + command.at(1));
   }
 }
 
 void VirtualScreen::press(const std::string& keys) const { run_xdotool({"key", keys}); }
+
+void VirtualScreen::move_pointer(int x, int y) const {
+  run_xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+}
 
 Rect VirtualScreen::window_place(const std::string& title) const {
   return place_of_window(find_window(title));

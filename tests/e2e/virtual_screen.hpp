@@ -27,6 +27,13 @@ class VirtualScreen {
     int width, height;
   };
   explicit VirtualScreen(TwoHeads heads);
+  // Two monitors of width x height side by side on one screen of Xvfb, as RandR
+  // defines them (and Xinerama reports them): the first on its output, the second
+  // virtual.
+  struct TwoMonitors {
+    int width, height;
+  };
+  explicit VirtualScreen(TwoMonitors monitors);
 
   // "DISPLAY=..." naming this server.
   std::string display_variable() const { return "DISPLAY=" + server_.display; }
@@ -35,6 +42,7 @@ class VirtualScreen {
   bool shows_window(const std::string& title) const;
   // Types the keys, each as xdotool names it ("a", "F1", "alt+Return").
   void press(const std::string& keys) const;
+  void move_pointer(int x, int y) const;
   Picture screenshot() const;
 
   // Stops the server as a hung one is stopped, returning once it has stopped, and
@@ -73,6 +81,7 @@ class VirtualScreen {
   // The id of the mapped window with exactly that title, as xdotool writes it, or empty.
   std::string find_window(const std::string& title) const;
   void run_xdotool(const std::vector<std::string>& arguments) const;
+  void run_tool(std::vector<std::string> command) const;
 
   std::unique_ptr<Server> host_;  // the nested server's, which outlives it
   Server server_;
