@@ -5,6 +5,7 @@
 // The driver reaches the screen, the clock and the keys only through `Services`
 // (DriverServices), chosen at compile time, and computes on `Arith` (ArithBackend).
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -116,7 +117,18 @@ class FigureTimeTest {
 // the step's last value, y, is then not finite: an infinite x or x2 makes w a NaN (c
 // over an infinite divisor is 0, times the infinite x2), and such a w makes y one.
 // So the fault flags, slow to read on the x87 unit, are looked at only then.
-constexpr bool step_is_finite(const ProgramState& s) { return native::is_finite(s.y); }
+// After a native step y is tested as a float, by a quiet compare: from its bits, GCC
+// 12 would share them with the step's own test and keep y in an integer register
+// across the plot's rare call, two moves between the units on every step's chain.
+// An exact step leaves y in memory (the x87 unit's store) or in an integer register
+// (the software's bits), where its bits are tested at once.
+template <ArithBackend Arith>
+inline bool step_is_finite(const ProgramState& s) {
+  if constexpr (Arith::native_stand_ins) {
+    return std::islessequal(std::fabs(s.y), std::numeric_limits<Real>::max());
+  }
+  return native::is_finite(s.y);
+}
 
 // Plots the current point, steps the map and polls once; true when a key came.
 // The plot comes after the step, on a copy of the point: its frame store, whose
@@ -129,7 +141,7 @@ template <ArithBackend Arith, DriverServices Services>
   const Real x = s.x, y = s.y;
   map_step(s, m);
   services.plot_point(x, y, attribute);
-  if (!step_is_finite(s)) [[unlikely]]
+  if (!step_is_finite<Arith>(s)) [[unlikely]]
     check_faults(m, services, place::map_step);
   return !services.poll_key().empty();
 }
