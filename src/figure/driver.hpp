@@ -5,7 +5,6 @@
 // The driver reaches the screen, the clock and the keys only through `Services`
 // (DriverServices), chosen at compile time, and computes on `Arith` (ArithBackend).
 
-#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -117,16 +116,13 @@ class FigureTimeTest {
 // the step's last value, y, is then not finite: an infinite x or x2 makes w a NaN (c
 // over an infinite divisor is 0, times the infinite x2), and such a w makes y one.
 // So the fault flags, slow to read on the x87 unit, are looked at only then.
-// After a native step y is tested as a float, by a quiet compare: from its bits, GCC
-// 12 would share them with the step's own test and keep y in an integer register
-// across the plot's rare call, two moves between the units on every step's chain.
-// An exact step leaves y in memory (the x87 unit's store) or in an integer register
-// (the software's bits), where its bits are tested at once.
+// After a native step y is tested as a value, as the step tests it, so that it stays
+// in its vector register for the next step; an exact step leaves y in memory (the x87
+// unit's store) or in an integer register (the software's bits), where its bits are
+// tested at once.
 template <ArithBackend Arith>
 inline bool step_is_finite(const ProgramState& s) {
-  if constexpr (Arith::native_stand_ins) {
-    return std::islessequal(std::fabs(s.y), std::numeric_limits<Real>::max());
-  }
+  if constexpr (Arith::native_stand_ins) return native::is_finite_value(s.y);
   return native::is_finite(s.y);
 }
 

@@ -126,6 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         // With c = -0 (no figure's, but the step takes any state) w = -0 + -0.
         StateCase{"w_is_minus_zero", one, 0x3F7FF2E5, minus_zero, zero, minus_zero, minus_zero,
                   false, 0},
+        // w = a x = the largest Real, and so is y = w - 0: finite, and native.
+        StateCase{"y_is_the_largest", largest, one, zero, zero, zero, one, false, 0},
         // Each assignment in turn overflows: the fault of the exact step, and its
         // infinities and NaNs in the fields that follow (0 x infinity is invalid).
         StateCase{"x_overflows", three_quarters, one, half, zero, largest, largest, true,

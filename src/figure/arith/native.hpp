@@ -17,6 +17,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "figure/real.hpp"
@@ -40,8 +41,15 @@ constexpr bool is_finite(Real z) {
   return (real_bits(z) & exponent) != exponent;
 }
 
+// The same test on the float itself, by a quiet compare, for a value that goes on to
+// further operations: one whose bits are tested may be kept in an integer register by
+// GCC, and moved back to the vector unit for each of them.
+[[gnu::always_inline]] inline bool is_finite_value(Real z) {
+  return std::islessequal(std::fabs(z), std::numeric_limits<Real>::max());
+}
+
 [[gnu::always_inline]] inline std::optional<Real> if_finite(Real z) {
-  if (!is_finite(z)) [[unlikely]]
+  if (!is_finite_value(z)) [[unlikely]]
     return std::nullopt;
   return z;
 }
