@@ -96,6 +96,11 @@ void let_the_screen_saver_run() { SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, 
 // cursor is hidden.
 void leave_out_decorations() { SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0"); }
 
+// Keys are read by their codes, never as text, so none need pass through an input
+// method: SDL would otherwise hand each key to it and wait for its answer before
+// hearing the key itself, a wait as long as the method is slow to answer.
+void read_keys_past_any_input_method() { SDL_StopTextInput(); }
+
 // The window's own surface in plain memory, drawn by the program: no renderer to
 // make at start-up and no GL round trip at each present. Wayland has no such surface
 // of its own, and SDL gives none there but through a renderer.
@@ -131,6 +136,7 @@ bool Screen::DisplayThread::open_window() {
           : desktop_window(desktop, framing_of(driver));
   if (window == nullptr) return fail("cannot open a window");
   give_icon(window);
+  read_keys_past_any_input_method();
   SDL_AddEventWatch(note_exposure, this);
   if (!can_draw_in_window()) return false;
   raise_unless_wayland(driver);
