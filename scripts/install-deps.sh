@@ -16,7 +16,8 @@ test_packages=("${run_packages[@]}" "${web_packages[@]}" libgtest-dev zlib1g-dev
                xdotool libxtst-dev faketime imagemagick x11-utils g++-aarch64-linux-gnu qemu-user
                clang-format chromium "${deb_tools[@]}" man-db desktop-file-utils appstream
                lintian devscripts mmdebstrap "${windows_packages[@]}" icewm xfwm4 xfce4-panel openbox tint2
-               weston xscreensaver sway twm mate-screensaver unzip xserver-xephyr x11-xserver-utils)
+               weston xscreensaver sway twm mate-screensaver unzip xserver-xephyr x11-xserver-utils
+               ibus dbus-daemon dbus-bin)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;
