@@ -28,10 +28,13 @@ class DisplayOn : public ::testing::Test {
   // One world unit per pixel: the column is x and the row is 199 - y, exactly.
   void start_unit_window() { start(0.0F, 0.0F, 639.0F, 199.0F); }
 
-  // The pixel the point sets on a cleared screen, if any.
+  // The pixel the point sets on a cleared screen, if any. The palette lies just past
+  // the frame, so a point written beyond the frame's end shows there.
   std::optional<Pixel> landing(Real x, Real y) {
     display->clear_screen();
+    const Palette palette = display->palette();
     EXPECT_EQ(display->plot_point(x, y, 1), std::nullopt) << x << ", " << y;
+    EXPECT_EQ(display->palette(), palette) << x << ", " << y;
     return lit_pixel();
   }
   std::optional<Pixel> lit_pixel() const {
@@ -104,6 +107,8 @@ TYPED_TEST(DisplayOn, RoundsTiesToEvenAndCutsTo16BitsBeforeTheScreenTest) {
       {638.5F, 99.0F, Pixel{638, 100}},
       {320.0F, 199.5F, Pixel{320, 0}},  // row -1/2 rounds to 0
       {320.0F, -0.5F, std::nullopt},    // row 200
+      {0.0F, -1.0F, std::nullopt},      // row 200 at column 0: the first byte past the frame
+      {639.5F, 0.0F, std::nullopt},     // column 640 of the last row: that byte too
       {320.0F, 0.5F, Pixel{320, 198}},
       {65856.0F, 99.0F, Pixel{320, 100}},  // column 65536 + 320
       {-65531.0F, 99.0F, Pixel{5, 100}},
