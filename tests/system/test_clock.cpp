@@ -10,15 +10,18 @@
 namespace talvo {
 namespace {
 
-// 2026-03-29 00:00:00 UTC; the scripted zone is UTC+1 until 01:00 UTC, then UTC+2.
+// 2026-03-29 00:00:00 UTC; the scripted zone is UTC+1 until 01:00 UTC, then UTC+2,
+// and shows the second before the UTC day as a leap second, 00:59:60 local.
 constexpr std::time_t utc_day = 1774742400;
 constexpr std::time_t summer_from = utc_day + 3600;
+constexpr std::time_t leap_second = utc_day - 1;
 
 struct ScriptedZone {
   static std::tm local(std::time_t second) {
     const std::time_t shifted = second + (second < summer_from ? 3600 : 7200);
     std::tm t{};
     gmtime_r(&shifted, &t);
+    if (second == leap_second) t.tm_sec = 60;
     return t;
   }
 };
@@ -41,6 +44,7 @@ TYPED_TEST(ClockReadings, ReadsTheLocalTimeOfDayToTheHundredth) {
       {"23:59:59.99", utc_day - 3600 - 1, 99, real_bits(86399.9921875F)},
       {"00:00:00.00", utc_day - 3600, 0, real_bits(0.0F)},
       {"00:00:00.01", utc_day - 3600, 1, real_bits(0.01F)},
+      {"00:59:60.25", leap_second, 25, real_bits(3599.25F)},  // read as the minute's last second
       {"01:59:59.99", summer_from - 1, 99, real_bits(7199.99F)},
       {"03:00:00.00", summer_from, 0, real_bits(10800.0F)},
       {"12:34:56.78", summer_from + 34496, 78, 0x4730F0C8},
