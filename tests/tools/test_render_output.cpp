@@ -295,6 +295,27 @@ TEST(RenderOutput, AnotherUsersFileInAStickyFolderIsRefusedBeforeTheFirstPoint) 
   EXPECT_EQ(entries(sticky), 1U) << "a temporary file was left";
 }
 
+// A name taken by a folder while the points are computed: the picture cannot be put
+// in place, which is said, and nothing is left beside the folder.
+TEST(RenderOutput, ANameTakenDuringTheRenderFailsAndLeavesNothing) {
+  const TemporaryDirectory directory, logs;
+  const fs::path output = directory.path() / "figure.png";
+  const fs::path messages = logs.path() / "messages";
+  const UniqueFd error_file = open_file(messages, O_WRONLY | O_CREAT | O_TRUNC);
+  // About a second of points on a fast machine, to take the name in.
+  ChildProcess child(
+      {render_program(), "--points", "100000000", "--size", "64x48", "--output", output}, {},
+      {{2, error_file.get()}});
+  ASSERT_TRUE(eventually([&] { return entries(directory.path()) != 0; }, 30s))
+      << "no file was started";
+  fs::create_directory(output);
+  EXPECT_EQ(describe(child.wait_for_exit(60s)), "exit 1");
+  EXPECT_EQ(read_file(messages),
+            fmt::format("talvo-render: {}: cannot put the file in place: Is a directory\n",
+                        output.string()));
+  EXPECT_EQ(entries(directory.path()), 1U);
+}
+
 TEST(RenderOutput, APictureTooLargeForTheMemoryFailsBeforeTheFirstPoint) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
