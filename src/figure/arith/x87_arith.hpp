@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "figure/arith/arith_model.hpp"
+#include "figure/arith/unit_settings.hpp"
 #include "figure/real.hpp"
 
 namespace talvo {
@@ -19,8 +20,7 @@ class X87Arith {
 
   // Sets the unit's control word for the model and clears its flags.
   X87Arith() {
-    const std::uint16_t control = x87_control_word;
-    asm volatile("fldcw %0" : : "m"(control));
+    unit::write_x87_control_word(x87_control_word);
     take_faults();
   }
 
