@@ -25,6 +25,7 @@
 #include "display/display.hpp"
 #include "display/view_frame.hpp"
 #include "figure/arith/arith.hpp"
+#include "figure/arith/backend.hpp"
 #include "figure/clock_reading.hpp"
 #include "figure/driver.hpp"
 #include "figure/time_of_day.hpp"
@@ -101,7 +102,7 @@ struct NoKey {
 
 // The driver's services for one still picture: the clock stands at the reading, no
 // key ever comes, and a run-time error ends the render.
-template <class Arith>
+template <ArithBackend Arith>
 class RenderServices : public DisplayServices<Arith, RenderServices<Arith>> {
  public:
   RenderServices(Arith& m, Real reading, RenderProgress& progress)
@@ -134,7 +135,7 @@ class RenderServices : public DisplayServices<Arith, RenderServices<Arith>> {
 
 // On the program's frame, as the services above; on a frame of the picture's own
 // pixels, each point counted there instead.
-template <class Arith, class Pixels>
+template <ArithBackend Arith, class Pixels>
 class ViewRenderServices : public RenderServices<Arith> {
  public:
   ViewRenderServices(Arith& m, Real reading, RenderProgress& progress, const View& view,
@@ -150,7 +151,7 @@ class ViewRenderServices : public RenderServices<Arith> {
 
 // The figure rendered: the parameters', or the reading's, whose earlier figures still
 // take their random draws.
-template <class Arith>
+template <ArithBackend Arith>
 Figure chosen_figure(const RenderOptions& options, RandomState& random, Arith& m) {
   if (const std::optional<Figure> figure = options.parameters.figure()) return *figure;
   RenderProgress figures_progress("figures", options.figure);
@@ -165,7 +166,7 @@ Figure chosen_figure(const RenderOptions& options, RandomState& random, Arith& m
 
 // The program's own start-up, then the chosen figure through the view, its points
 // counted from zero.
-template <class Arith, class Services>
+template <ArithBackend Arith, class Services>
 void draw(const RenderOptions& options, Arith& m, Services& services, RenderProgress& progress) {
   RandomState random;
   start_program(random, services);
@@ -184,7 +185,7 @@ void colour_by_palette(std::span<const std::uint8_t> attributes, const Palette& 
                  [&palette](std::uint8_t attribute) { return palette.colour(attribute); });
 }
 
-template <class Arith>
+template <ArithBackend Arith>
 void render_program_frame(const RenderOptions& options, Arith& m, PictureMemory& memory) {
   RenderProgress progress("points", options.points);
   RenderServices<Arith> services(m, clock_reading(options.time, m), progress);
@@ -192,7 +193,7 @@ void render_program_frame(const RenderOptions& options, Arith& m, PictureMemory&
   scale_picture(services.frame(), services.palette(), memory);
 }
 
-template <class Pixels, class Arith>
+template <class Pixels, ArithBackend Arith>
 void render_native_frame(const RenderOptions& options, Arith& m, IndexedPicture& picture) {
   RenderProgress progress("points", options.points);
   const View view = widened_to_aspect(options.view, picture.width, picture.height);

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "figure/arith/arith.hpp"
+#include "figure/arith/backend.hpp"
 #include "figure/arith/native.hpp"
 #include "figure/clock_reading.hpp"
 #include "figure/orbit.hpp"
@@ -61,7 +62,7 @@ void print_point(std::uint64_t i, const ProgramState& s) {
 // the driver checks its steps): so the flags, slow to read on the x87 unit, are read
 // only then, and after every step once a state is not finite. The steps work on a
 // copy that stays in registers, as the program's point loop keeps its state.
-template <class Arith>
+template <ArithBackend Arith>
 TALVO_STATE_IN_REGISTERS bool trace_points(ProgramState& figure, Arith& m, std::uint64_t points,
                                            std::uint64_t every) {
   ProgramState s = figure;
@@ -87,7 +88,7 @@ TALVO_STATE_IN_REGISTERS bool trace_points(ProgramState& figure, Arith& m, std::
 }
 
 // A figure chosen by its parameters: a first line of a, b and c, then its points.
-template <class Arith>
+template <ArithBackend Arith>
 int trace_figure(const TraceOptions& options, const Figure& figure, Arith& m) {
   ProgramState s;
   start_orbit(s, figure, m);
@@ -97,7 +98,7 @@ int trace_figure(const TraceOptions& options, const Figure& figure, Arith& m) {
 }
 
 // The reading's figures, or with --parameters the options of one of them.
-template <class Arith>
+template <ArithBackend Arith>
 int trace_reading(const TraceOptions& options, Arith& m) {
   const Real reading = clock_reading(options.time, m);
   RandomState random;
@@ -121,7 +122,7 @@ int trace_reading(const TraceOptions& options, Arith& m) {
   return 0;
 }
 
-template <class Arith>
+template <ArithBackend Arith>
 int trace(const TraceOptions& options, Arith& m) {
   if (const std::optional<Figure> figure = options.parameters.figure()) {
     return trace_figure(options, *figure, m);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "figure/arith/backend.hpp"
 #include "figure/run_time_error.hpp"
 #include "system/clock.hpp"
 #include "system/desktop/platform.hpp"
@@ -20,7 +21,7 @@ struct SegmentEnded {};
 
 // The clock, the pump and the key poll are the program's own; the deadline is looked
 // at on the clock's ticks, as the program looks at its window and signals.
-template <class Arith>
+template <ArithBackend Arith>
 class BenchServices : public DisplayServices<Arith, BenchServices<Arith>> {
  public:
   // Without a window, keys come only from the bench itself.

@@ -19,6 +19,7 @@
 
 #include "bench_services.hpp"
 #include "figure/arith/arith.hpp"
+#include "figure/arith/backend.hpp"
 #include "figure/driver.hpp"
 #include "loop_run_options.hpp"
 #include "median.hpp"
@@ -55,7 +56,7 @@ void keep(const ProgramState& s) {
 
 // Map steps alone from `start`, on `m`, for `length_ns`. The state is a copy that
 // stays in registers, as the program's loop keeps its own.
-template <class Arith>
+template <ArithBackend Arith>
 TALVO_STATE_IN_REGISTERS double bare_rate(const ProgramState& start, Arith& m,
                                           std::uint64_t length_ns) {
   constexpr int steps_between_looks = 4096;
@@ -73,7 +74,7 @@ TALVO_STATE_IN_REGISTERS double bare_rate(const ProgramState& start, Arith& m,
 
 // The program's own point loop, continuing the figure in hand, until the segment's
 // key comes; a figure whose time is up gives way to the next as in the program.
-template <class Arith, class Services>
+template <ArithBackend Arith, class Services>
 void run_segment(ProgramState& s, RandomState& random, Arith& m, Services& services) {
   try {
     for (;;) {
@@ -84,7 +85,7 @@ void run_segment(ProgramState& s, RandomState& random, Arith& m, Services& servi
   }
 }
 
-template <class Arith>
+template <ArithBackend Arith>
 double loop_rate(ProgramState& s, RandomState& random, Arith& m, BenchServices<Arith>& services,
                  std::uint64_t length_ns) {
   const std::uint64_t start = monotonic_ns();
@@ -111,7 +112,7 @@ struct FigureRates {
 // Each round runs the loop, the bare step and the bare x87 step from the same state,
 // for the same time, in an order that turns from round to round; the next round
 // continues from where the loop stopped.
-template <class Arith>
+template <ArithBackend Arith>
 FigureRates figure_rates(ProgramState& s, RandomState& random, Arith& m,
                          BenchServices<Arith>& services, std::uint64_t length_ns) {
   constexpr int kinds = 3;
@@ -155,7 +156,7 @@ std::uint64_t shown_ns(const std::optional<Screen>& screen, Draw draw) {
 // How long points drawn at moments spread over the refresh take to reach the
 // screen, in refresh periods: the median and the longest. Each probe recolours the
 // top-left pixel.
-template <class Arith>
+template <ArithBackend Arith>
 void print_point_to_screen(BenchServices<Arith>& services) {
   constexpr int probes = 31;
   const auto& screen = services.screen();
@@ -175,7 +176,7 @@ void print_point_to_screen(BenchServices<Arith>& services) {
              median(latencies), *std::max_element(latencies.begin(), latencies.end()));
 }
 
-template <class Arith>
+template <ArithBackend Arith>
 void bench(const Options& options, Arith& m, const std::optional<StartTimes>& program_start) {
   SignalWatch signals;
   BenchServices<Arith> services(m, signals, options.run.window);

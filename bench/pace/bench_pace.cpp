@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "figure/arith/arith.hpp"
+#include "figure/arith/backend.hpp"
 #include "figure/driver.hpp"
 #include "loop_run_options.hpp"
 #include "system/clock.hpp"
@@ -45,7 +46,7 @@ double cpu_seconds() {
 
 // The program's services, paced, with a window only when asked for; the run, timed
 // from the screen's opening, ends at its length instead of at a key.
-template <class Arith>
+template <ArithBackend Arith>
 class PacedServices : public DisplayServices<Arith, PacedServices<Arith>> {
  public:
   PacedServices(Arith& m, SignalWatch& signals, std::uint64_t rate, bool window,
@@ -99,7 +100,7 @@ class PacedServices : public DisplayServices<Arith, PacedServices<Arith>> {
   double start_cpu_seconds_ = 0;
 };
 
-template <class Arith>
+template <ArithBackend Arith>
 void measure(const Options& options, std::uint64_t rate, SignalWatch& signals, Arith& m) {
   const auto length_ns = static_cast<std::uint64_t>(options.run.seconds * 1e9);
   PacedServices<Arith> services(m, signals, rate, options.run.window, length_ns);

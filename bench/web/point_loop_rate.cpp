@@ -11,6 +11,7 @@
 #include <string>
 
 #include "figure/arith/arith.hpp"
+#include "figure/arith/backend.hpp"
 #include "figure/clock_reading.hpp"
 #include "figure/driver.hpp"
 #include "system/clock.hpp"
@@ -24,7 +25,7 @@ namespace {
 
 double monotonic_s() { return static_cast<double>(monotonic_ns()) * 1e-9; }
 
-template <class Arith>
+template <ArithBackend Arith>
 class LoopServices : public DisplayServices<Arith, LoopServices<Arith>> {
  public:
   LoopServices(Arith& m, double seconds)

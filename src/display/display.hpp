@@ -13,6 +13,7 @@
 #include "display/pixel_thresholds.hpp"
 #include "display/world_window.hpp"
 #include "figure/arith/arith_model.hpp"
+#include "figure/arith/backend.hpp"
 #include "figure/arith/native.hpp"
 #include "figure/real.hpp"
 #include "figure/run_time_error.hpp"
@@ -22,7 +23,7 @@ namespace talvo {
 
 using DisplayResult = std::optional<RunTimeError>;
 
-template <class Arith>
+template <ArithBackend Arith>
 class GraphicsScreen {
  public:
   explicit GraphicsScreen(Arith& m) : m_(m) {}

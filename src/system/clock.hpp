@@ -13,6 +13,7 @@
 #include <optional>
 #include <utility>
 
+#include "figure/arith/backend.hpp"
 #include "figure/clock_reading.hpp"
 #include "figure/real.hpp"
 
@@ -83,7 +84,7 @@ class Clock {
   // The time of day as last published; `ticked` tells whether the timer has ticked
   // since the last reading: every few milliseconds, whatever the program does between
   // readings. Set by the reading itself, so that between ticks testing it costs nothing.
-  template <class Arith>
+  template <ArithBackend Arith>
   Real reading(Arith& m, bool& ticked) {
     const std::uint64_t word = word_.load(std::memory_order_relaxed);
     ticked = word != seen_;
@@ -93,7 +94,7 @@ class Clock {
   }
   // The same, with `on_tick()` called once a reading finds that the timer has ticked;
   // always inlined, so that the point loop compiles as with the flag tested in place.
-  template <class Arith, std::invocable OnTick>
+  template <ArithBackend Arith, std::invocable OnTick>
   [[gnu::always_inline]] Real reading(Arith& m, OnTick on_tick) {
     bool ticked = false;
     const Real now = reading(m, ticked);
@@ -106,7 +107,7 @@ class Clock {
   // No tick has this word, so that the first reading always comes here.
   static constexpr std::uint64_t no_word = std::numeric_limits<std::uint64_t>::max();
 
-  template <class Arith>
+  template <ArithBackend Arith>
   void take(std::uint64_t word, Arith& m) {
     if (replayed_) {  // seen_ stays unset, so that the next reading comes here too
       reading_ = *std::exchange(replayed_, std::nullopt);

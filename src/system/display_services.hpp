@@ -5,12 +5,13 @@
 #include <cstdint>
 
 #include "display/display.hpp"
+#include "figure/arith/backend.hpp"
 #include "figure/real.hpp"
 #include "figure/run_time_error.hpp"
 
 namespace talvo {
 
-template <class Arith, class Owner>
+template <ArithBackend Arith, class Owner>
 class DisplayServices {
  public:
   explicit DisplayServices(Arith& m) : display_(m) {}

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "figure/arith/backend.hpp"
 #include "figure/real.hpp"
 #include "figure/run_time_error.hpp"
 #include "figure/services.hpp"
@@ -41,7 +42,7 @@ concept ProgramPlatform = requires(P& platform, const P& shown, std::int16_t num
   { platform.report_error(number, where) } -> std::same_as<void>;
 };
 
-template <class Arith, ProgramPlatform Platform>
+template <ArithBackend Arith, ProgramPlatform Platform>
 class PlatformServices : public DisplayServices<Arith, PlatformServices<Arith, Platform>> {
   using Display = DisplayServices<Arith, PlatformServices>;
 

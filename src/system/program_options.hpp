@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "figure/arith/arith.hpp"
+#include "figure/arith/backend.hpp"
 #include "figure/clock_reading.hpp"
 #include "figure/real.hpp"
 #include "figure/time_of_day.hpp"
@@ -32,7 +33,7 @@ struct ProgramOptions {
 };
 
 // The reading that seeds the figures in place of the clock's, if one was asked for.
-template <class Arith>
+template <ArithBackend Arith>
 std::optional<Real> replayed_reading(const ProgramOptions& options, Arith& m) {
   if (!options.replay_time) return std::nullopt;
   return clock_reading(*options.replay_time, m);

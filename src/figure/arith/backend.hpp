@@ -11,9 +11,11 @@
 
 namespace talvo {
 
+// Made without arguments: the plot also makes a scratch one, whose faults are no
+// point's.
 template <class Arith>
-concept ArithBackend = requires(Arith& m, typename Arith::Extended a, Real r, double d,
-                                std::int32_t i) {
+concept ArithBackend = std::default_initializable<Arith> &&
+    requires(Arith& m, typename Arith::Extended a, Real r, double d, std::int32_t i) {
   { Arith::name } -> std::convertible_to<std::string_view>;
   // Whether native operations stand in for the extended ones where they give the
   // same bits; `count_exact_assignment` counts each time one could not.
