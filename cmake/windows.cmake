@@ -2,7 +2,6 @@
 # runs under Wine.
 
 include(${CMAKE_CURRENT_LIST_DIR}/header_only_libraries.cmake)
-add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-include${CMAKE_CURRENT_LIST_DIR}/windows/posix_time.hpp>)
 # What is shipped carries no symbols.
 add_link_options($<$<CONFIG:Release>:-s>)
 # The Win32 API's wide-character names, and no min and max macros over std's.

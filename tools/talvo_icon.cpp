@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "display/colours.hpp"
-#include "display/desktop/window_icon.hpp"
+#include "display/window_icon.hpp"
 #include "figure/arith/arith.hpp"
 #include "figure/clock_reading.hpp"
 #include "figure/colouring.hpp"
@@ -231,7 +231,7 @@ void write_window_icon_source(const std::filesystem::path& path,
                               const std::vector<std::uint32_t>& argb) {
   std::string text =
       "// Made by talvo-icon from a real figure; not to be edited.\n"
-      "#include \"display/desktop/window_icon.hpp\"\n\n"
+      "#include \"display/window_icon.hpp\"\n\n"
       "namespace talvo {\n\n"
       "const std::array<std::uint32_t, window_icon_pixels> window_icon_argb = {\n";
   for (std::size_t i = 0; i < argb.size(); ++i) {

@@ -34,10 +34,10 @@
 #include "safe_output.hpp"
 #include "system/command_line_conventions.hpp"
 #include "system/command_line_options.hpp"
-#include "system/desktop/system_time.hpp"
 #include "system/display_services.hpp"
 #include "system/error_report.hpp"
 #include "system/figure_text/figure_options.hpp"
+#include "time/system_time.hpp"
 
 namespace talvo {
 namespace {

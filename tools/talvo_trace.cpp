@@ -22,9 +22,9 @@
 #include "figure/time_of_day.hpp"
 #include "system/command_line_conventions.hpp"
 #include "system/command_line_options.hpp"
-#include "system/desktop/system_time.hpp"
 #include "system/figure_text/figure_options.hpp"
 #include "system/figure_text/figure_text.hpp"
+#include "time/system_time.hpp"
 
 namespace talvo {
 namespace {

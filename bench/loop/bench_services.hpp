@@ -13,7 +13,7 @@
 #include "system/desktop/platform.hpp"
 #include "system/display_services.hpp"
 #include "system/keyboard/key_string.hpp"
-#include "system/monotonic_clock.hpp"
+#include "time/monotonic_clock.hpp"
 
 namespace talvo::bench {
 

@@ -23,7 +23,7 @@
 #include "system/desktop/platform.hpp"
 #include "system/desktop/signal_watch.hpp"
 #include "system/display_services.hpp"
-#include "system/monotonic_clock.hpp"
+#include "time/monotonic_clock.hpp"
 
 namespace talvo::bench {
 namespace {

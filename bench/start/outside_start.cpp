@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "median.hpp"
-#include "system/monotonic_clock.hpp"
+#include "time/monotonic_clock.hpp"
 
 // Last: Xlib's macros (Success, True, None) would break the headers above.
 #include <X11/Xlib.h>

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 
 #include "figure/arith/arith.hpp"
@@ -17,8 +16,8 @@
 #include "system/clock.hpp"
 #include "system/display_services.hpp"
 #include "system/keyboard/key_string.hpp"
-#include "system/monotonic_clock.hpp"
-#include "system/web/browser_time.hpp"
+#include "time/monotonic_clock.hpp"
+#include "time/system_time.hpp"
 
 namespace talvo::bench {
 namespace {
@@ -65,14 +64,10 @@ class LoopServices : public DisplayServices<Arith, LoopServices<Arith>> {
     tick();
     time_up_ = monotonic_s() - start_s_ >= seconds_;
   }
-  void tick() {
-    std::timespec now{};
-    std::timespec_get(&now, TIME_UTC);
-    ticks_.tick(now);
-  }
+  void tick() { ticks_.tick(SystemTime::now()); }
 
   Arith& m_;
-  ClockTicks<BrowserZone> ticks_;
+  ClockTicks<SystemTime> ticks_;
   Clock clock_;
   double seconds_, start_s_ = 0;
   static constexpr unsigned readings_between_looks = 1024;  // as the page

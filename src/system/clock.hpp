@@ -16,6 +16,7 @@
 #include "figure/arith/backend.hpp"
 #include "figure/clock_reading.hpp"
 #include "figure/real.hpp"
+#include "time/system_time.hpp"
 
 namespace talvo {
 
@@ -27,14 +28,14 @@ class DayHundredths {
  public:
   explicit DayHundredths(Zone zone = {}) : zone_(zone) {}
 
-  std::int32_t at(const std::timespec& now) {
-    if (now.tv_sec != local_second_) {
-      local_second_ = now.tv_sec;
-      local_ = zone_.local(now.tv_sec);
+  std::int32_t at(const RealTime& now) {
+    if (now.seconds != local_second_) {
+      local_second_ = now.seconds;
+      local_ = zone_.local(now.seconds);
     }
     // A leap second (60) would read past the end of the day.
     return ((local_.tm_hour * 60 + local_.tm_min) * 60 + std::min(local_.tm_sec, 59)) * 100 +
-           static_cast<std::int32_t>(now.tv_nsec / 10'000'000);
+           static_cast<std::int32_t>(now.nanoseconds / 10'000'000);
   }
 
  private:
@@ -62,7 +63,7 @@ class ClockTicks {
   explicit ClockTicks(Zone zone = {}) : day_(zone) {}
 
   // Publishes the time of day at `now`, the real-time clock's reading.
-  void tick(const std::timespec& now) {
+  void tick(const RealTime& now) {
     word_.store(clock_tick::word(day_.at(now), ++ticks_), std::memory_order_relaxed);
   }
   const std::atomic<std::uint64_t>& word() const { return word_; }

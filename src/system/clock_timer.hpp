@@ -1,16 +1,16 @@
 #pragma once
 // The platform's timer thread behind the clock, on the platform's own time (`Time`:
-// `now()`, the real-time clock as a std::timespec, `local(second)`, a std::tm, and
-// `sleep_ns(ns)`, a sleep on the clock that the platform's waits are measured on).
+// `now()`, the real-time clock, `local(second)`, a std::tm, and `sleep_ns(ns)`, a sleep
+// on the clock that the platform's waits are measured on), as SystemTime gives.
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <ctime>
 #include <system_error>
 #include <thread>
 
 #include "system/clock.hpp"
+#include "time/system_time.hpp"
 
 namespace talvo {
 
@@ -22,7 +22,7 @@ class BasicClockTimer {
   // Publishes the first tick before it returns. Throws std::system_error when the
   // thread cannot start.
   BasicClockTimer() {
-    const std::timespec first = tick();
+    const RealTime first = tick();
     try {
       thread_ = std::thread([this, first] { run(first); });
     } catch (const std::system_error& failure) {
@@ -48,18 +48,19 @@ class BasicClockTimer {
   // Until just after the next hundredth of the real-time clock, or 5 ms if sooner.
   // The sleep is the platform's, so a clock set back, stopped or raced (as a faked
   // one may be) never holds the timer up for longer nor wakes it more often.
-  static long sleep_ns_after(const std::timespec& now) {
-    return std::min(hundredth_ns - now.tv_nsec % hundredth_ns + wake_margin_ns, longest_sleep_ns);
+  static long sleep_ns_after(const RealTime& now) {
+    return std::min(hundredth_ns - now.nanoseconds % hundredth_ns + wake_margin_ns,
+                    longest_sleep_ns);
   }
 
   // Publishes the time of day as read now, and gives that reading.
-  std::timespec tick() {
-    const std::timespec now = Time::now();
+  RealTime tick() {
+    const RealTime now = Time::now();
     ticks_.tick(now);
     return now;
   }
 
-  void run(std::timespec last) {
+  void run(RealTime last) {
     while (!stopping_.load(std::memory_order_relaxed)) {
       Time::sleep_ns(static_cast<std::uint64_t>(sleep_ns_after(last)));
       last = tick();

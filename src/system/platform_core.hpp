@@ -11,18 +11,19 @@
 #include "system/keyboard/key_string.hpp"
 #include "system/keyboard/keyboard.hpp"
 #include "system/pacer.hpp"
+#include "time/system_time.hpp"
 
 namespace talvo {
 
 // `Platform` derives from it and gives:
 // - `end_if_requested()`, which ends the program when it has been asked to;
-// - `wait_clock_ns()`, the monotonic time its waits are measured on;
 // - `rest()`, a wait of a few milliseconds, cut short when the program is asked to
 //   end;
 // - `read_input_key()`, one byte of standard input as a key string, waited for with
 //   the window kept alive; its end ends the program.
-// `Time` is the system's time of day, for the clock's timer (see BasicClockTimer).
-template <class Platform, class Time>
+// Its waits are measured on the platform's elapsed time, and its clock's timer reads
+// the platform's time of day.
+template <class Platform>
 class PlatformCore {
  public:
   PlatformCore(const PlatformCore&) = delete;
@@ -65,7 +66,7 @@ class PlatformCore {
   // The error prompt's pause, so that a key still held as the error came, or typed
   // just before, is not taken for the answer.
   void pause_before_the_wait() {
-    const std::uint64_t start = platform().wait_clock_ns();
+    const std::uint64_t start = elapsed_ns();
     idle_until([start](std::uint64_t now) { return now - start >= pause_before_key_wait_ns; });
   }
   // Then the keys typed before the prompt could be read are thrown away, and the
@@ -80,7 +81,7 @@ class PlatformCore {
   void idle_until(Done done) {
     for (;;) {
       platform().end_if_requested();
-      if (done(platform().wait_clock_ns())) return;
+      if (done(elapsed_ns())) return;
       platform().rest();
     }
   }
@@ -101,13 +102,13 @@ class PlatformCore {
   }
 
   void wait_for_the_next_batch() {
-    const std::optional<std::uint64_t> until = paced_polls_.next_batch(platform().wait_clock_ns());
+    const std::optional<std::uint64_t> until = paced_polls_.next_batch(elapsed_ns());
     if (!until) return;
     idle_until(
         [this, until](std::uint64_t now) { return now >= *until || keyboard_.has_waiting(); });
   }
 
-  BasicClockTimer<Time> timer_;
+  BasicClockTimer<SystemTime> timer_;
   PacedPolls paced_polls_;
   const bool input_is_console_;
 };

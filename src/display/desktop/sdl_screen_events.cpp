@@ -12,7 +12,7 @@
 #include "display/desktop/sdl_display_thread.hpp"
 #include "display/desktop/x11_desktop.hpp"
 #include "display/desktop/x11_faults.hpp"
-#include "system/desktop/elapsed_time.hpp"
+#include "time/desktop/elapsed_time.hpp"
 
 namespace talvo {
 namespace {

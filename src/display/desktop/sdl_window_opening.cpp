@@ -11,10 +11,10 @@
 
 #include "display/desktop/sdl_display_thread.hpp"
 #include "display/desktop/wayland_seat.hpp"
-#include "display/desktop/window_icon.hpp"
 #include "display/desktop/x11_connection.hpp"
 #include "display/desktop/x11_desktop.hpp"
 #include "display/desktop/x11_faults.hpp"
+#include "display/window_icon.hpp"
 
 namespace talvo {
 namespace {

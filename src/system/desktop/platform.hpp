@@ -10,10 +10,8 @@
 #include "display/frame.hpp"
 #include "display/screen_console.hpp"
 #include "figure/run_time_error.hpp"
-#include "system/desktop/elapsed_time.hpp"
 #include "system/desktop/signal_watch.hpp"
 #include "system/desktop/standard_streams.hpp"
-#include "system/desktop/system_time.hpp"
 #include "system/desktop/terminal_keys.hpp"
 #include "system/keyboard/key_string.hpp"
 #include "system/keyboard/keyboard_event.hpp"
@@ -25,13 +23,7 @@
 
 namespace talvo {
 
-// The system's time, and the clock's timer's sleep timed as every wait of the
-// platform's, however fast a faked clock runs.
-struct DesktopTime : SystemTime {
-  static void sleep_ns(std::uint64_t ns) { wait_for_ready(nullptr, 0, ns); }
-};
-
-class Platform : public PlatformCore<Platform, DesktopTime> {
+class Platform : public PlatformCore<Platform> {
  public:
   // Shows `frame` through `palette` once the screen is open, as the options say
   // (the screen's kind, the pace); both must outlive it. Starts the clock's timer.
@@ -65,8 +57,7 @@ class Platform : public PlatformCore<Platform, DesktopTime> {
   [[noreturn]] void report_error(std::int16_t number, ErrorPlace where);
 
  private:
-  friend class PlatformCore<Platform, DesktopTime>;
-  static std::uint64_t wait_clock_ns() { return elapsed_ns(); }
+  friend class PlatformCore<Platform>;
 
   int take_events();
   KeyString read_input_key();

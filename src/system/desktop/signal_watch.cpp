@@ -11,9 +11,9 @@
 #include <optional>
 #include <system_error>
 
-#include "system/desktop/elapsed_time.hpp"
 #include "system/desktop/standard_streams.hpp"
 #include "system/desktop/terminal_keys.hpp"
+#include "time/desktop/elapsed_time.hpp"
 
 namespace talvo {
 namespace {

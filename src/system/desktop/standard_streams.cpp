@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "system/desktop/elapsed_time.hpp"
+#include "time/desktop/elapsed_time.hpp"
 
 namespace talvo {
 

@@ -12,8 +12,8 @@
 
 #include "system/error_report.hpp"
 #include "system/keyboard/keyboard_event.hpp"
-#include "system/monotonic_clock.hpp"
 #include "system/web/canvas_pixel.hpp"
+#include "time/system_time.hpp"
 
 extern "C" {
 // In page_library.js. The two waits suspend the program (Asyncify) and resume it.
@@ -50,15 +50,14 @@ KeyEvent key_event_of(int packed) {
           Modifiers{static_cast<std::uint8_t>(bits >> 17)}};
 }
 
-std::timespec timespec_of(double ms) {
+RealTime real_time_of(double ms) {
   const double seconds = std::floor(ms / 1000);
   return {static_cast<std::time_t>(seconds), static_cast<long>((ms - seconds * 1000) * 1'000'000)};
 }
 
 double wall_clock_ms() {
-  std::timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<double>(now.tv_sec) * 1000 + static_cast<double>(now.tv_nsec) / 1'000'000;
+  const RealTime now = SystemTime::now();
+  return static_cast<double>(now.seconds) * 1000 + static_cast<double>(now.nanoseconds) / 1'000'000;
 }
 
 }  // namespace
@@ -133,7 +132,7 @@ void Page::look_at_time() {
   if (open_ && now >= turn_ends_ms_) turn_due_ = true;
 }
 
-void Page::tick(double now_ms) { clock_.tick(timespec_of(now_ms + wall_offset_ms_)); }
+void Page::tick(double now_ms) { clock_.tick(real_time_of(now_ms + wall_offset_ms_)); }
 
 void Page::take_turn() {
   turn_due_ = false;
@@ -155,10 +154,10 @@ void Page::let_browser_run() {
 }
 
 void Page::rest_until_the_next_batch() {
-  const std::optional<std::uint64_t> until = paced_polls_.next_batch(monotonic_ns());
+  const std::optional<std::uint64_t> until = paced_polls_.next_batch(elapsed_ns());
   if (!until) return;
   // Sleeps a refresh at a time rather than spin.
-  while (monotonic_ns() < *until && !keyboard_.has_waiting()) {
+  while (elapsed_ns() < *until && !keyboard_.has_waiting()) {
     talvo_page_wait_for_frame();
     let_browser_run();
   }

@@ -22,7 +22,7 @@
 #include "system/keyboard/keyboard.hpp"
 #include "system/pacer.hpp"
 #include "system/program_options.hpp"
-#include "system/web/browser_time.hpp"
+#include "time/system_time.hpp"
 
 namespace talvo {
 
@@ -114,7 +114,7 @@ class Page {
   bool turn_due_ = false;
   bool rest_due_ = false;      // a batch of the pace has been drawn
   double wall_offset_ms_ = 0;  // wall-clock time less the page's monotonic time
-  ClockTicks<BrowserZone> clock_;
+  ClockTicks<SystemTime> clock_;
   PacedPolls paced_polls_;
   std::uint64_t polls_ = 0;
   unsigned clears_ = 0;

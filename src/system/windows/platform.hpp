@@ -13,13 +13,11 @@
 #include "display/windows/screen.hpp"
 #include "figure/run_time_error.hpp"
 #include "system/keyboard/key_string.hpp"
-#include "system/monotonic_clock.hpp"
 #include "system/platform_core.hpp"
 #include "system/program_end.hpp"
 #include "system/program_options.hpp"
 #include "system/window_events.hpp"
 #include "system/windows/standard_streams.hpp"
-#include "system/windows/windows_time.hpp"
 
 namespace talvo {
 
@@ -29,7 +27,7 @@ struct Showing {
   HWND parent = nullptr;
 };
 
-class Platform : public PlatformCore<Platform, WindowsTime> {
+class Platform : public PlatformCore<Platform> {
  public:
   // Shows `frame` through `palette` once the screen is open as `showing` says, at the
   // options' pace; both must outlive it. Asks Windows for waits to the millisecond
@@ -56,8 +54,7 @@ class Platform : public PlatformCore<Platform, WindowsTime> {
   [[noreturn]] void report_error(std::int16_t number, ErrorPlace where);
 
  private:
-  friend class PlatformCore<Platform, WindowsTime>;
-  static std::uint64_t wait_clock_ns() { return monotonic_ns(); }
+  friend class PlatformCore<Platform>;
 
   KeyString read_input_key();
   void show(std::string_view text);

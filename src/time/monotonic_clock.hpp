@@ -1,6 +1,7 @@
 #pragma once
-// The monotonic clock, for paces and rates: never set back. A preloaded clock faker
-// can still stop it; the desktop's waits use elapsed_time.hpp, past any faker.
+// The C++ library's steady clock, for rates and for the platforms whose waits it
+// serves: never set back. A preloaded clock faker can still stop it, which is why the
+// desktop's waits are measured past it (time/desktop/system_time.cpp).
 
 #include <chrono>
 #include <cstdint>

@@ -1,9 +1,5 @@
 #pragma once
-// Elapsed time for the platform's waits, told by the kernel itself. A clock faker
-// preloaded into the program (libfaketime, as the tests set the time of day) may
-// stop, race or shift every clock the C library reads, the monotonic one included;
-// a wait measured on such a clock would never end, or end at once. The time of day
-// that times the figures is still read the ordinary way, so faking it works as ever.
+// The desktop's waits, timed by the kernel on the clock elapsed_ns() reads.
 
 #include <poll.h>
 #include <sys/syscall.h>
@@ -13,16 +9,9 @@
 #include <cstdint>
 #include <optional>
 
-namespace talvo {
+#include "time/system_time.hpp"
 
-// Nanoseconds of the kernel's monotonic clock, past any preloaded faker; a system
-// call, so for waits and not for the point loop.
-inline std::uint64_t elapsed_ns() {
-  timespec now{};
-  syscall(SYS_clock_gettime, CLOCK_MONOTONIC, &now);
-  return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000U +
-         static_cast<std::uint64_t>(now.tv_nsec);
-}
+namespace talvo {
 
 // Waits up to `timeout_ns` (none: no limit) for one of `watched` to be ready, timed by
 // the kernel: a faker scales the C library's poll timeouts by its speed, and a fast
