@@ -18,3 +18,14 @@ function(talvo_node_program target)
   target_link_options(${target} PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
                                         -sALLOW_MEMORY_GROWTH=1)
 endfunction()
+
+# The page and the tools for the web: no SDL, the browser is the platform.
+macro(talvo_platform_parts)
+  add_subdirectory(src/display)
+  add_subdirectory(src/system/keyboard)
+  add_subdirectory(src/system/figure_text)
+  add_subdirectory(src/system/web)
+  add_subdirectory(tools)
+  add_subdirectory(bench/web)
+  add_test_directories(tests/support tests/portable tests/web)
+endmacro()

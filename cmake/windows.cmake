@@ -11,3 +11,13 @@ add_compile_definitions(UNICODE _UNICODE NOMINMAX)
 set(TALVO_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine_run.sh ${TALVO_WINEPREFIX})
 include(${CMAKE_CURRENT_LIST_DIR}/windows_resources.cmake)
+
+# Windows with the Win32 API as the platform; its own tests run under Wine.
+macro(talvo_platform_parts)
+  enable_language(RC)
+  add_subdirectory(src/display)
+  add_subdirectory(src/system)
+  add_subdirectory(tools)
+  add_subdirectory(windows)
+  add_test_directories(tests/support tests/portable tests/windows)
+endmacro()
