@@ -4,9 +4,9 @@
 #include "system/web/page.hpp"
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 #include <fmt/format.h>
 
-#include <cmath>
 #include <string>
 #include <utility>
 
@@ -14,6 +14,7 @@
 #include "system/keyboard/keyboard_event.hpp"
 #include "system/web/canvas_pixel.hpp"
 #include "time/system_time.hpp"
+#include "time/web/browser_time.hpp"
 
 extern "C" {
 // In page_library.js. The two waits suspend the program (Asyncify) and resume it.
@@ -50,16 +51,6 @@ KeyEvent key_event_of(int packed) {
           Modifiers{static_cast<std::uint8_t>(bits >> 17)}};
 }
 
-RealTime real_time_of(double ms) {
-  const double seconds = std::floor(ms / 1000);
-  return {static_cast<std::time_t>(seconds), static_cast<long>((ms - seconds * 1000) * 1'000'000)};
-}
-
-double wall_clock_ms() {
-  const RealTime now = SystemTime::now();
-  return static_cast<double>(now.seconds) * 1000 + static_cast<double>(now.nanoseconds) / 1'000'000;
-}
-
 }  // namespace
 
 Page::Page(Frame& frame, const Palette& palette, const ProgramOptions& options, bool keep_screen_on)
@@ -74,7 +65,7 @@ Page::Page(Frame& frame, const Palette& palette, const ProgramOptions& options, 
   for (std::uint8_t number = 0; number <= max_attribute; ++number) {
     canvas_colours_[number] = canvas_pixel(rgbi_colour(number));
   }
-  wall_offset_ms_ = wall_clock_ms() - emscripten_get_now();
+  wall_offset_ms_ = emscripten_date_now() - emscripten_get_now();
   tick(emscripten_get_now());
 }
 
@@ -132,7 +123,7 @@ void Page::look_at_time() {
   if (open_ && now >= turn_ends_ms_) turn_due_ = true;
 }
 
-void Page::tick(double now_ms) { clock_.tick(real_time_of(now_ms + wall_offset_ms_)); }
+void Page::tick(double now_ms) { clock_.tick(real_time_of_ms(now_ms + wall_offset_ms_)); }
 
 void Page::take_turn() {
   turn_due_ = false;
@@ -149,7 +140,7 @@ void Page::let_browser_run() {
   const bool rested = talvo_page_let_browser_run();
   for (int key; (key = talvo_page_take_key()) >= 0;) keyboard_.on_event(key_event_of(key));
   if (talvo_page_frame_due()) present();
-  wall_offset_ms_ = wall_clock_ms() - emscripten_get_now();
+  wall_offset_ms_ = emscripten_date_now() - emscripten_get_now();
   turn_ends_ms_ = emscripten_get_now() + (rested ? 0 : turn_interval_ms);
 }
 

@@ -1,21 +1,19 @@
-// The browser's clocks, and Node.js's, as the page's C library knows them.
+// The browser's clocks, and Node.js's: Date.now() and the page's C library's zone.
 
 #include "time/system_time.hpp"
 
+#include <emscripten/html5.h>
 #include <time.h>
 
 #include <chrono>
 #include <thread>
 
 #include "time/monotonic_clock.hpp"
+#include "time/web/browser_time.hpp"
 
 namespace talvo {
 
-RealTime SystemTime::now() {
-  timespec t{};
-  clock_gettime(CLOCK_REALTIME, &t);
-  return {t.tv_sec, t.tv_nsec};
-}
+RealTime SystemTime::now() { return real_time_of_ms(emscripten_date_now()); }
 
 std::tm SystemTime::local(std::time_t second) {
   std::tm t{};
