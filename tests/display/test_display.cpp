@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "display/display.hpp"
+#include "figure/arith/backend.hpp"
 #include "support/backends.hpp"
 
 namespace talvo {
@@ -14,7 +15,7 @@ namespace {
 using Pixel = std::pair<int, int>;  // column, row
 constexpr auto illegal = RunTimeError::illegal_function_call;
 
-template <class Arith>
+template <ArithBackend Arith>
 class DisplayOn : public ::testing::Test {
  protected:
   Arith m;

@@ -9,6 +9,7 @@
 
 #include "display/display.hpp"
 #include "figure/arith/arith.hpp"
+#include "figure/arith/backend.hpp"
 #include "figure/orbit.hpp"
 #include "support/beside_thresholds.hpp"
 #include "support/predecessor.hpp"
@@ -31,7 +32,7 @@ class NativePosition : public ::testing::Test {
     start(natively);
     start(on_x87);
   }
-  template <class Arith>
+  template <ArithBackend Arith>
   static void start(GraphicsScreen<Arith>& display) {
     ASSERT_EQ(display.set_screen_mode(graphics_screen_mode), std::nullopt);
     ASSERT_EQ(display.set_world_window(-30.0F, -15.0F, 30.0F, 15.0F), std::nullopt);

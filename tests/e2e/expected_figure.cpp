@@ -4,6 +4,7 @@
 
 #include "display/display.hpp"
 #include "figure/arith/arith.hpp"
+#include "figure/arith/backend.hpp"
 #include "figure/clock_reading.hpp"
 #include "figure/orbit.hpp"
 
@@ -12,7 +13,7 @@ namespace {
 
 // Every point drawn in one non-black attribute, so nothing is erased: the frame ends up
 // lit exactly where the orbit went.
-template <class Arith>
+template <talvo::ArithBackend Arith>
 FramePixels visited_pixels(TimeOfDay start, int figure, std::uint64_t points, Arith& m) {
   talvo::RandomState random;
   talvo::seed_random(random, static_cast<double>(talvo::clock_reading(start, m)));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "figure/arith/arith.hpp"
+#include "figure/arith/backend.hpp"
 #include "figure/orbit.hpp"
 #include "support/predecessor.hpp"
 #include "support/reference_figures.hpp"
@@ -39,7 +40,7 @@ std::string point_in_hex(const ProgramState& s) {
 // and fails at the first point where they differ.
 class BackendsAgree : public ::testing::TestWithParam<OrbitCase> {
  protected:
-  template <class ArithP, class StepP, class ArithQ, class StepQ>
+  template <ArithBackend ArithP, class StepP, ArithBackend ArithQ, class StepQ>
   void expect_same_orbit(ArithP& p_arith, StepP step_p, ArithQ& q_arith, StepQ step_q) {
     ProgramState p = start(p_arith), q = start(q_arith);
     for (long i = 0; i < steps; ++i) {
@@ -54,7 +55,7 @@ class BackendsAgree : public ::testing::TestWithParam<OrbitCase> {
     EXPECT_EQ(q_arith.take_faults(), 0);
   }
 
-  template <class Arith>
+  template <ArithBackend Arith>
   ProgramState start(Arith& m) {
     ProgramState s;
     RandomState random{testing::predecessor(GetParam().state)};

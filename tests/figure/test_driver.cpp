@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "figure/arith/backend.hpp"
 #include "figure/driver.hpp"
 #include "support/backends.hpp"
 #include "support/fake_services.hpp"
@@ -53,7 +54,7 @@ struct TurnTakingServices : FakeServices {
 static_assert(TakesTurns<TurnTakingServices>);
 
 // Runs until the program ends or the clock script runs out.
-template <class Arith, class Services>
+template <ArithBackend Arith, class Services>
 void run_until_the_end(ProgramState& s, RandomState& random, Arith& m, Services& services) {
   try {
     run_program(s, random, m, services);
@@ -62,7 +63,7 @@ void run_until_the_end(ProgramState& s, RandomState& random, Arith& m, Services&
   }
 }
 
-template <class Arith>
+template <ArithBackend Arith>
 class Driver : public ::testing::Test {
  protected:
   Arith m;

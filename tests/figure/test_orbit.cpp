@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "figure/arith/backend.hpp"
 #include "figure/orbit.hpp"
 #include "support/backends.hpp"
 #include "support/predecessor.hpp"
@@ -21,7 +22,7 @@ PointBits bits_of(const ProgramState& s) {
 
 using testing::predecessor;
 
-template <class Arith>
+template <ArithBackend Arith>
 class Orbit : public ::testing::Test {
  protected:
   Arith m;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "figure/arith/arith.hpp"
+#include "figure/arith/backend.hpp"
 #include "figure/figure.hpp"
 #include "figure/orbit.hpp"
 #include "support/predecessor.hpp"
@@ -23,7 +24,7 @@ using reference::first_points;
 using testing::predecessor;
 
 // A figure started as if the generator had just drawn `state`.
-template <class Arith>
+template <ArithBackend Arith>
 ProgramState figure_of_state(std::uint32_t state, Arith& m) {
   RandomState random{predecessor(state)};
   ProgramState s;
@@ -31,7 +32,7 @@ ProgramState figure_of_state(std::uint32_t state, Arith& m) {
   return s;
 }
 
-template <class Arith>
+template <ArithBackend Arith>
 void check_first_figure(Arith& m, Report& report) {
   ProgramState s = figure_of_state(reference::at_12_34_56_78.figures[0].state, m);
   report.expect_bits("first figure b", real_bits(s.b), reference::first_b);
@@ -45,7 +46,7 @@ void check_first_figure(Arith& m, Report& report) {
 }
 
 // The seed from the clock reading and each known figure's parameters.
-template <class Arith>
+template <ArithBackend Arith>
 void check_start_up(const reference::StartUp& start, Arith& m, Report& report) {
   const std::string at = "at " + std::string(start.time) + ": ";
   const Real reading = real_from_bits(start.reading_bits);
@@ -65,7 +66,7 @@ void check_start_up(const reference::StartUp& start, Arith& m, Report& report) {
   }
 }
 
-template <class Arith>
+template <ArithBackend Arith>
 void check_parameters(Arith& m, Report& report) {
   for (const reference::Parameters& p : reference::parameters) {
     const ProgramState s = figure_of_state(p.state, m);
@@ -76,7 +77,7 @@ void check_parameters(Arith& m, Report& report) {
 }
 
 // Figures chosen by their parameters, to their last known point.
-template <class Arith>
+template <ArithBackend Arith>
 void check_chosen_figures(Arith& m, Report& report) {
   for (const reference::ChosenFigure& chosen : reference::chosen_figures) {
     ProgramState s;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "figure/arith/arith.hpp"
+#include "figure/arith/backend.hpp"
 
 namespace talvo {
 
@@ -25,7 +26,7 @@ using Backends = ::testing::Types<SoftArith>;
 #endif
 
 struct BackendName {
-  template <class Arith>
+  template <ArithBackend Arith>
   static std::string GetName(int) {
     return std::string(Arith::name);
   }

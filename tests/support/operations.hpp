@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "figure/arith/arith.hpp"
+#include "figure/arith/backend.hpp"
 #include "support/bit_patterns.hpp"
 
 namespace talvo::testing {
@@ -115,14 +116,14 @@ T hold(T value) {
   }
 }
 
-template <class Arith, class Extended>
+template <ArithBackend Arith, class Extended>
 Outcome extended_outcome(Arith& m, Extended z) {
   const Extended held = hold(z);
   const FaultFlags faults = m.take_faults();
   return {bits_of(held), static_cast<FaultFlags>(faults | carried_faults(held))};
 }
 
-template <class Arith>
+template <ArithBackend Arith>
 Outcome evaluate(Arith& m, Operation op, Bits a, Bits b = {}) {
   using Extended = typename Arith::Extended;
   const Extended x = extended_from<Extended>(a), y = extended_from<Extended>(b);

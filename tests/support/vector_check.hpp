@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "figure/arith/backend.hpp"
 #include "support/bit_patterns.hpp"
 #include "support/operations.hpp"
 
@@ -59,7 +60,7 @@ struct VectorTally {
 // as `file`'s operation on the backend `m`. Calls `expect(ok, describe)` for each
 // checked line, where `describe()` gives the failure in words, for the caller to
 // tally or print.
-template <class Arith, class NextLine, class Expect>
+template <ArithBackend Arith, class NextLine, class Expect>
 VectorTally check_vector_lines(Arith& m, VectorFile file, NextLine&& next_line, Expect&& expect) {
   const Signature sig = signature(file.op);
   VectorTally tally;

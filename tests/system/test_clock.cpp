@@ -4,6 +4,7 @@
 #include <ctime>
 #include <vector>
 
+#include "figure/arith/backend.hpp"
 #include "support/backends.hpp"
 #include "system/clock.hpp"
 
@@ -33,7 +34,7 @@ struct Moment {
   std::uint32_t reading_bits;
 };
 
-template <class Arith>
+template <ArithBackend Arith>
 class ClockReadings : public ::testing::Test {};
 TYPED_TEST_SUITE(ClockReadings, testing::Backends, testing::BackendName);
 

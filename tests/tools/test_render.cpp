@@ -15,6 +15,7 @@
 #include "display/colours.hpp"
 #include "display/layout.hpp"
 #include "figure/arith/arith.hpp"
+#include "figure/arith/backend.hpp"
 #include "figure/clock_reading.hpp"
 #include "figure/colouring.hpp"
 #include "figure/driver.hpp"
@@ -38,7 +39,7 @@ struct Key {
 // The driver's services in memory: the display's own frame; a clock that reads
 // `start` first, ends each figure before the `figure`-th at once and then stands
 // still; a key at the poll after the `points`-th point.
-template <class Arith>
+template <ArithBackend Arith>
 class FrameServices : public DisplayServices<Arith, FrameServices<Arith>> {
  public:
   FrameServices(Arith& m, Real start, std::uint64_t figure, std::uint64_t points)
@@ -72,7 +73,7 @@ struct Shown {
   Palette palette;
 };
 
-template <class Arith>
+template <ArithBackend Arith>
 Shown driver_frame(Arith& m, TimeOfDay time, std::uint64_t figure, std::uint64_t points) {
   FrameServices<Arith> services(m, clock_reading(time, m), figure, points);
   ProgramState s;
