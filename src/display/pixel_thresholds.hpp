@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "display/world_window.hpp"
+#include "figure/arith/backend.hpp"
 #include "figure/arith/native.hpp"
 #include "figure/real.hpp"
 
@@ -34,18 +35,18 @@ constexpr Real real_of_order_key(std::int32_t key) {
 }
 
 // A coordinate's exact position on its axis, before it is rounded to a pixel.
-template <class Arith>
+template <ArithBackend Arith>
 typename Arith::Extended column_position(Arith& m, const WorldWindow& window, Real x) {
   return (m.load(x) - m.load(window.x_min)) * m.load(window.scale_x);
 }
-template <class Arith>
+template <ArithBackend Arith>
 typename Arith::Extended row_position(Arith& m, const WorldWindow& window, Real y) {
   return (m.load(window.y_max) - m.load(y)) * m.load(window.scale_y);
 }
 
 // The exact pixel of a coordinate, held within [-1, pixels] so that finding it never
 // faults: the extended position, compared before it is rounded to an integer.
-template <class Arith>
+template <ArithBackend Arith>
 std::int32_t held_pixel(Arith& m, typename Arith::Extended position, std::int32_t pixels) {
   if (m.less_than(position, m.load(std::int32_t{-1}))) return -1;
   if (m.less_than(m.load(pixels), position)) return pixels;
@@ -150,7 +151,7 @@ class PixelThresholds {
   // Finds the thresholds of `window` with the exact formula on `m`, or leaves the table
   // empty where the window's factors are not finite. Never faults: every position it
   // computes is finite and is compared before it is rounded.
-  template <class Arith>
+  template <ArithBackend Arith>
   void set(Arith& m, const WorldWindow& window, std::int32_t columns, std::int32_t rows) {
     if (!window.active || !finite_factors(window)) {
       columns_.clear();

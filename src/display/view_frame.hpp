@@ -13,6 +13,7 @@
 #include "display/frame.hpp"
 #include "display/pixel_thresholds.hpp"
 #include "display/world_window.hpp"
+#include "figure/arith/backend.hpp"
 #include "figure/arith/native.hpp"
 #include "figure/figure.hpp"
 #include "figure/real.hpp"
@@ -35,7 +36,7 @@ struct VisitPixels {
   }
 };
 
-template <class Arith, class Pixels>
+template <ArithBackend Arith, class Pixels>
 class ViewFrame {
  public:
   // The view's corners differ; throws std::bad_alloc for a frame too large.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "figure/arith/backend.hpp"
 #include "figure/real.hpp"
 
 namespace talvo {
@@ -17,7 +18,7 @@ struct WorldWindow {
 
 // The window of two corners, in either order, that puts x_max on the last column and
 // y_min on the last row; the corners differ. The scales are rounded on `m`.
-template <class Arith>
+template <ArithBackend Arith>
 WorldWindow world_window_of(Arith& m, Real x1, Real y1, Real x2, Real y2, std::int32_t last_column,
                             std::int32_t last_row) {
   WorldWindow window;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/pixel_thresholds.hpp"
+#include "figure/arith/backend.hpp"
 #include "support/backends.hpp"
 #include "support/beside_thresholds.hpp"
 
@@ -20,7 +21,7 @@ struct FrameCase {
   double x_min, y_min, x_max, y_max;
 };
 
-template <class Arith>
+template <ArithBackend Arith>
 class PixelThresholdsOn : public ::testing::Test {
  protected:
   Arith m;
