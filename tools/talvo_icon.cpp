@@ -40,11 +40,11 @@ struct Point {
 
 // The figure's points with the colour each is drawn in, as the program counts them.
 std::vector<Point> figure_points() {
-  return with_arith(ArithKind::soft, [](auto& m) {
+  return with_arith(ArithKind::soft, [](auto& arith) {
     RandomState random;
-    seed_random(random, static_cast<double>(clock_reading(icon_hour, icon_minute, 0, 0, m)));
+    seed_random(random, static_cast<double>(clock_reading(icon_hour, icon_minute, 0, 0, arith)));
     ProgramState s;
-    start_figure(s, random, m);
+    start_figure(s, random, arith);
     std::vector<Point> points;
     points.reserve(icon_points);
     for (std::uint64_t i = 0; i < icon_points; ++i) {
@@ -52,7 +52,7 @@ std::vector<Point> figure_points() {
       const auto colour = static_cast<std::uint8_t>(palette_permutation[attribute]);
       // Black would vanish against a dark panel; the figure keeps its other fifteen.
       if (colour != 0) points.push_back({s.x, s.y, argb(rgbi_colour(colour))});
-      map_step(s, m);
+      map_step(s, arith);
     }
     return points;
   });

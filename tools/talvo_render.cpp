@@ -105,8 +105,8 @@ struct NoKey {
 template <ArithBackend Arith>
 class RenderServices : public DisplayServices<Arith, RenderServices<Arith>> {
  public:
-  RenderServices(Arith& m, Real reading, RenderProgress& progress)
-      : DisplayServices<Arith, RenderServices>(m), reading_(reading), progress_(progress) {}
+  RenderServices(Arith& arith, Real reading, RenderProgress& progress)
+      : DisplayServices<Arith, RenderServices>(arith), reading_(reading), progress_(progress) {}
 
   void set_screen_mode(std::int16_t mode) { this->enter_screen_mode(mode); }
   Real seconds_since_midnight() const { return reading_; }
@@ -138,9 +138,10 @@ class RenderServices : public DisplayServices<Arith, RenderServices<Arith>> {
 template <ArithBackend Arith, class Pixels>
 class ViewRenderServices : public RenderServices<Arith> {
  public:
-  ViewRenderServices(Arith& m, Real reading, RenderProgress& progress, const View& view,
+  ViewRenderServices(Arith& arith, Real reading, RenderProgress& progress, const View& view,
                      PictureSize size)
-      : RenderServices<Arith>(m, reading, progress), view_(m, view, size.width, size.height) {}
+      : RenderServices<Arith>(arith, reading, progress),
+        view_(arith, view, size.width, size.height) {}
 
   void plot_point(Real x, Real y, std::int16_t attribute) { view_.plot_point(x, y, attribute); }
   const ViewFrame<Arith, Pixels>& view_frame() const { return view_; }
@@ -152,12 +153,12 @@ class ViewRenderServices : public RenderServices<Arith> {
 // The figure rendered: the parameters', or the reading's, whose earlier figures still
 // take their random draws.
 template <ArithBackend Arith>
-Figure chosen_figure(const RenderOptions& options, RandomState& random, Arith& m) {
+Figure chosen_figure(const RenderOptions& options, RandomState& random, Arith& arith) {
   if (const std::optional<Figure> figure = options.parameters.figure()) return *figure;
   RenderProgress figures_progress("figures", options.figure);
   Figure figure;
   for (std::uint64_t f = 1; f <= options.figure; ++f) {
-    figure = program_figure(random, m);
+    figure = program_figure(random, arith);
     if (f % figures_between_progress == 0) figures_progress.at(f);
   }
   figures_progress.finish();
@@ -167,14 +168,15 @@ Figure chosen_figure(const RenderOptions& options, RandomState& random, Arith& m
 // The program's own start-up, then the chosen figure through the view, its points
 // counted from zero.
 template <ArithBackend Arith, class Services>
-void draw(const RenderOptions& options, Arith& m, Services& services, RenderProgress& progress) {
+void draw(const RenderOptions& options, Arith& arith, Services& services,
+          RenderProgress& progress) {
   RandomState random;
   start_program(random, services);
   services.set_world_window(options.view.x1, options.view.y1, options.view.x2, options.view.y2);
   ProgramState s;
-  start_orbit(s, chosen_figure(options, random, m), m);
-  check_faults(m, services, place::start_figure);
-  for (std::uint64_t point = 0; point < options.points; ++point) draw_point(s, m, services);
+  start_orbit(s, chosen_figure(options, random, arith), arith);
+  check_faults(arith, services, place::start_figure);
+  for (std::uint64_t point = 0; point < options.points; ++point) draw_point(s, arith, services);
   progress.finish();
 }
 
@@ -186,20 +188,20 @@ void colour_by_palette(std::span<const std::uint8_t> attributes, const Palette& 
 }
 
 template <ArithBackend Arith>
-void render_program_frame(const RenderOptions& options, Arith& m, PictureMemory& memory) {
+void render_program_frame(const RenderOptions& options, Arith& arith, PictureMemory& memory) {
   RenderProgress progress("points", options.points);
-  RenderServices<Arith> services(m, clock_reading(options.time, m), progress);
-  draw(options, m, services, progress);
+  RenderServices<Arith> services(arith, clock_reading(options.time, arith), progress);
+  draw(options, arith, services, progress);
   scale_picture(services.frame(), services.palette(), memory);
 }
 
 template <class Pixels, ArithBackend Arith>
-void render_native_frame(const RenderOptions& options, Arith& m, IndexedPicture& picture) {
+void render_native_frame(const RenderOptions& options, Arith& arith, IndexedPicture& picture) {
   RenderProgress progress("points", options.points);
   const View view = widened_to_aspect(options.view, picture.width, picture.height);
-  ViewRenderServices<Arith, Pixels> services(m, clock_reading(options.time, m), progress, view,
-                                             {picture.width, picture.height});
-  draw(options, m, services, progress);
+  ViewRenderServices<Arith, Pixels> services(arith, clock_reading(options.time, arith), progress,
+                                             view, {picture.width, picture.height});
+  draw(options, arith, services, progress);
   const auto& pixels = services.view_frame().pixels();
   if constexpr (std::is_same_v<Pixels, VisitPixels>) {
     density_levels_of(pixels, picture.colours);
@@ -309,7 +311,7 @@ int fail(const std::string& what, const std::string& reason) {
 
 std::string render_on_program_frame(const RenderOptions& options, std::FILE* file) {
   PictureMemory memory(options.size.width, options.size.height);
-  with_arith(options.arith, [&](auto& m) { render_program_frame(options, m, memory); });
+  with_arith(options.arith, [&](auto& arith) { render_program_frame(options, arith, memory); });
   return write_indexed_png(memory.picture, file);
 }
 
@@ -319,11 +321,11 @@ std::string render_on_native_frame(const RenderOptions& options, std::FILE* file
                          static_cast<std::size_t>(picture.height));
   if (options.colouring == Colouring::density) {
     with_arith(options.arith,
-               [&](auto& m) { render_native_frame<VisitPixels>(options, m, picture); });
+               [&](auto& arith) { render_native_frame<VisitPixels>(options, arith, picture); });
     return write_indexed_png(picture, density_palette(), file);
   }
   with_arith(options.arith,
-             [&](auto& m) { render_native_frame<AttributePixels>(options, m, picture); });
+             [&](auto& arith) { render_native_frame<AttributePixels>(options, arith, picture); });
   return write_indexed_png(picture, file);
 }
 

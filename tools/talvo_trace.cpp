@@ -63,7 +63,7 @@ void print_point(std::uint64_t i, const ProgramState& s) {
 // only then, and after every step once a state is not finite. The steps work on a
 // copy that stays in registers, as the program's point loop keeps its state.
 template <ArithBackend Arith>
-TALVO_STATE_IN_REGISTERS bool trace_points(ProgramState& figure, Arith& m, std::uint64_t points,
+TALVO_STATE_IN_REGISTERS bool trace_points(ProgramState& figure, Arith& arith, std::uint64_t points,
                                            std::uint64_t every) {
   ProgramState s = figure;
   bool finite = false;  // not known before the first step
@@ -72,9 +72,9 @@ TALVO_STATE_IN_REGISTERS bool trace_points(ProgramState& figure, Arith& m, std::
       print_point(i, s);
       printed = points - 1 - i > every ? i + every : points - 1;
     }
-    map_step(s, m);
+    map_step(s, arith);
     if (!finite || !native::is_finite(s.y)) [[unlikely]] {
-      if (const FaultFlags faults = m.take_faults(); faults != 0) {
+      if (const FaultFlags faults = arith.take_faults(); faults != 0) {
         fmt::print(stderr, "talvo-trace: run-time error {} after point {}\n",
                    static_cast<int>(fault_error(faults)), i);
         figure = s;
@@ -89,23 +89,23 @@ TALVO_STATE_IN_REGISTERS bool trace_points(ProgramState& figure, Arith& m, std::
 
 // A figure chosen by its parameters: a first line of a, b and c, then its points.
 template <ArithBackend Arith>
-int trace_figure(const TraceOptions& options, const Figure& figure, Arith& m) {
+int trace_figure(const TraceOptions& options, const Figure& figure, Arith& arith) {
   ProgramState s;
-  start_orbit(s, figure, m);
+  start_orbit(s, figure, arith);
   fmt::print("parameters a 0x{:08X} b 0x{:08X} c 0x{:08X}\n", real_bits(s.a), real_bits(s.b),
              real_bits(s.c));
-  return trace_points(s, m, options.points, options.every) ? 0 : 1;
+  return trace_points(s, arith, options.points, options.every) ? 0 : 1;
 }
 
 // The reading's figures, or with --parameters the options of one of them.
 template <ArithBackend Arith>
-int trace_reading(const TraceOptions& options, Arith& m) {
-  const Real reading = clock_reading(options.time, m);
+int trace_reading(const TraceOptions& options, Arith& arith) {
+  const Real reading = clock_reading(options.time, arith);
   RandomState random;
   seed_random(random, static_cast<double>(reading));
   if (options.print_parameters) {
     Figure figure;
-    for (std::uint64_t f = 1; f <= options.figure; ++f) figure = program_figure(random, m);
+    for (std::uint64_t f = 1; f <= options.figure; ++f) figure = program_figure(random, arith);
     fmt::print("{}\n", figure_options(figure));
     return 0;
   }
@@ -114,20 +114,20 @@ int trace_reading(const TraceOptions& options, Arith& m) {
 
   ProgramState s;
   for (std::uint64_t figure = 1; figure <= options.figures; ++figure) {
-    start_figure(s, random, m);
+    start_figure(s, random, arith);
     fmt::print("figure {} state 0x{:06X} a 0x{:08X} c 0x{:08X}\n", figure, random.value,
                real_bits(s.a), real_bits(s.c));
-    if (!trace_points(s, m, options.points, options.every)) return 1;
+    if (!trace_points(s, arith, options.points, options.every)) return 1;
   }
   return 0;
 }
 
 template <ArithBackend Arith>
-int trace(const TraceOptions& options, Arith& m) {
+int trace(const TraceOptions& options, Arith& arith) {
   if (const std::optional<Figure> figure = options.parameters.figure()) {
-    return trace_figure(options, *figure, m);
+    return trace_figure(options, *figure, arith);
   }
-  return trace_reading(options, m);
+  return trace_reading(options, arith);
 }
 
 constexpr const char* trace_after_options = R"(
@@ -181,7 +181,8 @@ int main(int argc, char** argv) {
   using namespace talvo;
   const TraceOptions options = parse_options(argc, argv);
   try {
-    const int status = with_arith(options.arith, [&](auto& m) { return trace(options, m); });
+    const int status =
+        with_arith(options.arith, [&](auto& arith) { return trace(options, arith); });
     return finish_standard_output(program, status);
   } catch (const std::system_error& failure) {  // fmt's report of a stream that failed
     return report_write_error(program, failure.code().value());

@@ -47,8 +47,8 @@ constexpr std::array<DrawnFigure, 9> figures = {{{"a = 1", 0xFFFFFF},
 ProgramState figure_start(std::uint32_t state) {
   RandomState random{testing::predecessor(state)};
   ProgramState s;
-  SoftArith m;
-  start_figure(s, random, m);
+  SoftArith arith;
+  start_figure(s, random, arith);
   return s;
 }
 

@@ -25,9 +25,9 @@ template <ArithBackend Arith>
 class BenchServices : public DisplayServices<Arith, BenchServices<Arith>> {
  public:
   // Without a window, keys come only from the bench itself.
-  BenchServices(Arith& m, SignalWatch& signals, bool window)
-      : DisplayServices<Arith, BenchServices>(m),
-        m_(m),
+  BenchServices(Arith& arith, SignalWatch& signals, bool window)
+      : DisplayServices<Arith, BenchServices>(arith),
+        arith_(arith),
         window_(window),
         platform_(this->display().frame(), this->display().palette(), ProgramOptions{}, signals,
                   TerminalStreams{.input = true, .output = false}),
@@ -47,7 +47,7 @@ class BenchServices : public DisplayServices<Arith, BenchServices<Arith>> {
     if (window_) platform_.open_screen();
   }
   Real seconds_since_midnight() {
-    return clock_.reading(m_, [this] { on_tick(); });
+    return clock_.reading(arith_, [this] { on_tick(); });
   }
   KeyString poll_key() { return platform_.poll_key(); }
   [[noreturn]] void end_program() { throw SegmentEnded{}; }
@@ -72,7 +72,7 @@ class BenchServices : public DisplayServices<Arith, BenchServices<Arith>> {
     platform_.type({q, false, {}});
   }
 
-  Arith& m_;
+  Arith& arith_;
   const bool window_;
   Platform platform_;
   Clock clock_;

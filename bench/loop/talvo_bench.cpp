@@ -54,17 +54,17 @@ void keep(const ProgramState& s) {
   asm volatile("" : : "x"(s.x), "x"(s.y), "x"(s.w), "x"(s.x2), "x"(s.x_old));
 }
 
-// Map steps alone from `start`, on `m`, for `length_ns`. The state is a copy that
+// Map steps alone from `start`, on `arith`, for `length_ns`. The state is a copy that
 // stays in registers, as the program's loop keeps its own.
 template <ArithBackend Arith>
-TALVO_STATE_IN_REGISTERS double bare_rate(const ProgramState& start, Arith& m,
+TALVO_STATE_IN_REGISTERS double bare_rate(const ProgramState& start, Arith& arith,
                                           std::uint64_t length_ns) {
   constexpr int steps_between_looks = 4096;
   ProgramState s = start;
   const std::uint64_t begun = monotonic_ns();
   std::uint64_t steps = 0, now = begun;
   while (now - begun < length_ns) {
-    for (int i = 0; i < steps_between_looks; ++i) map_step(s, m);
+    for (int i = 0; i < steps_between_looks; ++i) map_step(s, arith);
     steps += steps_between_looks;
     now = monotonic_ns();
   }
@@ -75,23 +75,23 @@ TALVO_STATE_IN_REGISTERS double bare_rate(const ProgramState& start, Arith& m,
 // The program's own point loop, continuing the figure in hand, until the segment's
 // key comes; a figure whose time is up gives way to the next as in the program.
 template <ArithBackend Arith, class Services>
-void run_segment(ProgramState& s, RandomState& random, Arith& m, Services& services) {
+void run_segment(ProgramState& s, RandomState& random, Arith& arith, Services& services) {
   try {
     for (;;) {
-      draw_figure(s, m, services);
-      begin_figure(s, random, m, services);
+      draw_figure(s, arith, services);
+      begin_figure(s, random, arith, services);
     }
   } catch (const SegmentEnded&) {
   }
 }
 
 template <ArithBackend Arith>
-double loop_rate(ProgramState& s, RandomState& random, Arith& m, BenchServices<Arith>& services,
+double loop_rate(ProgramState& s, RandomState& random, Arith& arith, BenchServices<Arith>& services,
                  std::uint64_t length_ns) {
   const std::uint64_t start = monotonic_ns();
   const std::uint64_t points_before = s.point_count;
   services.begin_segment(start + length_ns);
-  run_segment(s, random, m, services);
+  run_segment(s, random, arith, services);
   return rate(s.point_count - points_before, start, monotonic_ns());
 }
 
@@ -113,7 +113,7 @@ struct FigureRates {
 // for the same time, in an order that turns from round to round; the next round
 // continues from where the loop stopped.
 template <ArithBackend Arith>
-FigureRates figure_rates(ProgramState& s, RandomState& random, Arith& m,
+FigureRates figure_rates(ProgramState& s, RandomState& random, Arith& arith,
                          BenchServices<Arith>& services, std::uint64_t length_ns) {
   constexpr int kinds = 3;
   const Real a = s.a;
@@ -125,10 +125,10 @@ FigureRates figure_rates(ProgramState& s, RandomState& random, Arith& m,
       switch ((round + turn) % kinds) {
         case 0:
           s = start;
-          rates[0].push_back(loop_rate(s, random, m, services, length_ns));
+          rates[0].push_back(loop_rate(s, random, arith, services, length_ns));
           break;
         case 1:
-          rates[1].push_back(bare_rate(start, m, length_ns));
+          rates[1].push_back(bare_rate(start, arith, length_ns));
           break;
         default:
           rates[2].push_back(bare_rate(start, x87, length_ns));
@@ -177,20 +177,20 @@ void print_point_to_screen(BenchServices<Arith>& services) {
 }
 
 template <ArithBackend Arith>
-void bench(const Options& options, Arith& m, const std::optional<StartTimes>& program_start) {
+void bench(const Options& options, Arith& arith, const std::optional<StartTimes>& program_start) {
   SignalWatch signals;
-  BenchServices<Arith> services(m, signals, options.run.window);
+  BenchServices<Arith> services(arith, signals, options.run.window);
   ProgramState s;
   RandomState random;
   start_program(random, services);
-  begin_figure(s, random, m, services);
+  begin_figure(s, random, arith, services);
 
   const auto length_ns = static_cast<std::uint64_t>(options.run.seconds * 1e9 /
                                                     (3.0 * segment_rounds * options.figures));
   std::vector<FigureRates> figures;
   for (int figure = 0; figure < options.figures; ++figure) {
-    if (figure > 0) begin_figure(s, random, m, services);
-    figures.push_back(figure_rates(s, random, m, services, length_ns));
+    if (figure > 0) begin_figure(s, random, arith, services);
+    figures.push_back(figure_rates(s, random, arith, services, length_ns));
   }
 
   fmt::print("backend {}\nwindow {}\n", Arith::name, options.run.window ? "yes" : "no");
@@ -240,5 +240,6 @@ int main(int argc, char** argv) {
     if (!runs) return 1;
     program_start = medians(*runs);
   }
-  return run_on_backend(options.run.arith, [&](auto& m) { bench(options, m, program_start); });
+  return run_on_backend(options.run.arith,
+                        [&](auto& arith) { bench(options, arith, program_start); });
 }

@@ -49,10 +49,10 @@ double cpu_seconds() {
 template <ArithBackend Arith>
 class PacedServices : public DisplayServices<Arith, PacedServices<Arith>> {
  public:
-  PacedServices(Arith& m, SignalWatch& signals, std::uint64_t rate, bool window,
+  PacedServices(Arith& arith, SignalWatch& signals, std::uint64_t rate, bool window,
                 std::uint64_t length_ns)
-      : DisplayServices<Arith, PacedServices>(m),
-        m_(m),
+      : DisplayServices<Arith, PacedServices>(arith),
+        arith_(arith),
         platform_(this->display().frame(), this->display().palette(), paced_at(rate), signals,
                   TerminalStreams{.input = true, .output = false}),
         clock_(platform_.clock_word()),
@@ -69,7 +69,7 @@ class PacedServices : public DisplayServices<Arith, PacedServices<Arith>> {
   double start_cpu_seconds() const { return start_cpu_seconds_; }
 
   Real seconds_since_midnight() {
-    return clock_.reading(m_, [this] { platform_.end_if_requested(); });
+    return clock_.reading(arith_, [this] { platform_.end_if_requested(); });
   }
   // A key once the run's length has passed, so that the driver ends the program as
   // on a real key, with the state it drew on written back for counting.
@@ -91,7 +91,7 @@ class PacedServices : public DisplayServices<Arith, PacedServices<Arith>> {
     return options;
   }
 
-  Arith& m_;
+  Arith& arith_;
   Platform platform_;
   Clock clock_;
   bool window_;
@@ -101,13 +101,13 @@ class PacedServices : public DisplayServices<Arith, PacedServices<Arith>> {
 };
 
 template <ArithBackend Arith>
-void measure(const Options& options, std::uint64_t rate, SignalWatch& signals, Arith& m) {
+void measure(const Options& options, std::uint64_t rate, SignalWatch& signals, Arith& arith) {
   const auto length_ns = static_cast<std::uint64_t>(options.run.seconds * 1e9);
-  PacedServices<Arith> services(m, signals, rate, options.run.window, length_ns);
+  PacedServices<Arith> services(arith, signals, rate, options.run.window, length_ns);
   ProgramState s;
   RandomState random;
   try {
-    run_program(s, random, m, services);
+    run_program(s, random, arith, services);
   } catch (const Ended&) {
   }
   const double elapsed = static_cast<double>(monotonic_ns() - services.start_ns()) * 1e-9;
@@ -136,8 +136,8 @@ int main(int argc, char** argv) {
   using namespace talvo::bench;
   const Options options = parse_options(argc, argv);
   talvo::SignalWatch signals;
-  return run_on_backend(options.run.arith, [&](auto& m) {
-    fmt::print("backend {}\n", std::remove_reference_t<decltype(m)>::name);
-    for (const std::uint64_t rate : options.rates) measure(options, rate, signals, m);
+  return run_on_backend(options.run.arith, [&](auto& arith) {
+    fmt::print("backend {}\n", std::remove_reference_t<decltype(arith)>::name);
+    for (const std::uint64_t rate : options.rates) measure(options, rate, signals, arith);
   });
 }

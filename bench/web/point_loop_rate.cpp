@@ -27,10 +27,10 @@ double monotonic_s() { return static_cast<double>(monotonic_ns()) * 1e-9; }
 template <ArithBackend Arith>
 class LoopServices : public DisplayServices<Arith, LoopServices<Arith>> {
  public:
-  LoopServices(Arith& m, double seconds)
-      : DisplayServices<Arith, LoopServices>(m),
-        m_(m),
-        clock_(ticks_.word(), clock_reading(TimeOfDay{12, 34, 56, 78}, m)),
+  LoopServices(Arith& arith, double seconds)
+      : DisplayServices<Arith, LoopServices>(arith),
+        arith_(arith),
+        clock_(ticks_.word(), clock_reading(TimeOfDay{12, 34, 56, 78}, arith)),
         seconds_(seconds) {
     tick();
   }
@@ -43,7 +43,7 @@ class LoopServices : public DisplayServices<Arith, LoopServices<Arith>> {
     if (--readings_until_look_ == 0) [[unlikely]]
       look();
     bool ticked = false;
-    return clock_.reading(m_, ticked);
+    return clock_.reading(arith_, ticked);
   }
   KeyString poll_key() {
     ++points_;
@@ -66,7 +66,7 @@ class LoopServices : public DisplayServices<Arith, LoopServices<Arith>> {
   }
   void tick() { ticks_.tick(SystemTime::now()); }
 
-  Arith& m_;
+  Arith& arith_;
   ClockTicks<SystemTime> ticks_;
   Clock clock_;
   double seconds_, start_s_ = 0;
@@ -82,10 +82,10 @@ class LoopServices : public DisplayServices<Arith, LoopServices<Arith>> {
 int main(int argc, char** argv) {
   using namespace talvo;
   const double seconds = argc > 1 ? std::stod(argv[1]) : 2.0;
-  with_arith(ArithKind::soft, [&](auto& m) {
-    bench::LoopServices services(m, seconds);
+  with_arith(ArithKind::soft, [&](auto& arith) {
+    bench::LoopServices services(arith, seconds);
     ProgramState state;
     RandomState random;
-    run_program(state, random, m, services);
+    run_program(state, random, arith, services);
   });
 }

@@ -26,7 +26,7 @@ using DisplayResult = std::optional<RunTimeError>;
 template <ArithBackend Arith>
 class GraphicsScreen {
  public:
-  explicit GraphicsScreen(Arith& m) : m_(m) {}
+  explicit GraphicsScreen(Arith& arith) : arith_(arith) {}
 
   // Mode 8 gives a screen of attribute 0 everywhere and the identity palette; any
   // other mode is error 5. The world window stays as it is.
@@ -55,10 +55,10 @@ class GraphicsScreen {
   // Corners in either order; equal corners, or no screen yet, are error 5.
   DisplayResult set_world_window(Real x1, Real y1, Real x2, Real y2) {
     if (!screen_set_ || x1 == x2 || y1 == y2) return RunTimeError::illegal_function_call;
-    window_ = world_window_of(m_, x1, y1, x2, y2, frame_width - 1, frame_height - 1);
+    window_ = world_window_of(arith_, x1, y1, x2, y2, frame_width - 1, frame_height - 1);
     if constexpr (Arith::native_stand_ins) {
       native_window_ = native_window();
-      thresholds_.set(m_, window_, frame_width, frame_height);
+      thresholds_.set(arith_, window_, frame_width, frame_height);
     }
     return std::nullopt;
   }
@@ -136,7 +136,7 @@ class GraphicsScreen {
     // Every fault of the pixel arithmetic is an invalid conversion, which gives
     // int32_of_invalid; the flags, slow to read on the x87 unit, are looked at only then.
     if (position.column == int32_of_invalid || position.row == int32_of_invalid) [[unlikely]] {
-      if (const FaultFlags faults = m_.take_faults(); faults != 0) return fault_error(faults);
+      if (const FaultFlags faults = arith_.take_faults(); faults != 0) return fault_error(faults);
     }
     draw(position.column, position.row, attribute);
     return std::nullopt;
@@ -172,11 +172,12 @@ class GraphicsScreen {
   // The pixel position of a world point, evaluated in extended and rounded to the
   // nearest 32-bit integer, ties to even. Without a window the world coordinates are
   // the pixel position.
-  Position exact_position_of(Real x, Real y) { return exact_position(m_, window_, x, y); }
+  Position exact_position_of(Real x, Real y) { return exact_position(arith_, window_, x, y); }
 
-  static Position exact_position(Arith& m, const WorldWindow& window, Real x, Real y) {
-    if (!window.active) return {m.to_int32(m.load(x)), m.to_int32(m.load(y))};
-    return {m.to_int32(column_position(m, window, x)), m.to_int32(row_position(m, window, y))};
+  static Position exact_position(Arith& arith, const WorldWindow& window, Real x, Real y) {
+    if (!window.active) return {arith.to_int32(arith.load(x)), arith.to_int32(arith.load(y))};
+    return {arith.to_int32(column_position(arith, window, x)),
+            arith.to_int32(row_position(arith, window, y))};
   }
 
   // The window and its axes as pairs of column and row for the native plot: a point's
@@ -211,7 +212,7 @@ class GraphicsScreen {
     return static_cast<std::int16_t>(position);
   }
 
-  Arith& m_;
+  Arith& arith_;
   bool screen_set_ = false;
   Frame frame_;
   Palette palette_;

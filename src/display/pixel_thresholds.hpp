@@ -36,21 +36,21 @@ constexpr Real real_of_order_key(std::int32_t key) {
 
 // A coordinate's exact position on its axis, before it is rounded to a pixel.
 template <ArithBackend Arith>
-typename Arith::Extended column_position(Arith& m, const WorldWindow& window, Real x) {
-  return (m.load(x) - m.load(window.x_min)) * m.load(window.scale_x);
+typename Arith::Extended column_position(Arith& arith, const WorldWindow& window, Real x) {
+  return (arith.load(x) - arith.load(window.x_min)) * arith.load(window.scale_x);
 }
 template <ArithBackend Arith>
-typename Arith::Extended row_position(Arith& m, const WorldWindow& window, Real y) {
-  return (m.load(window.y_max) - m.load(y)) * m.load(window.scale_y);
+typename Arith::Extended row_position(Arith& arith, const WorldWindow& window, Real y) {
+  return (arith.load(window.y_max) - arith.load(y)) * arith.load(window.scale_y);
 }
 
 // The exact pixel of a coordinate, held within [-1, pixels] so that finding it never
 // faults: the extended position, compared before it is rounded to an integer.
 template <ArithBackend Arith>
-std::int32_t held_pixel(Arith& m, typename Arith::Extended position, std::int32_t pixels) {
-  if (m.less_than(position, m.load(std::int32_t{-1}))) return -1;
-  if (m.less_than(m.load(pixels), position)) return pixels;
-  return m.to_int32(position);
+std::int32_t held_pixel(Arith& arith, typename Arith::Extended position, std::int32_t pixels) {
+  if (arith.less_than(position, arith.load(std::int32_t{-1}))) return -1;
+  if (arith.less_than(arith.load(pixels), position)) return pixels;
+  return arith.to_int32(position);
 }
 
 // The pixels of one axis, whose pixel grows with the coordinate (a column) or falls
@@ -148,19 +148,21 @@ class PixelThresholds {
   };
   static constexpr std::uint32_t beyond = AxisThresholds<false>::beyond;
 
-  // Finds the thresholds of `window` with the exact formula on `m`, or leaves the table
+  // Finds the thresholds of `window` with the exact formula on `arith`, or leaves the table
   // empty where the window's factors are not finite. Never faults: every position it
   // computes is finite and is compared before it is rounded.
   template <ArithBackend Arith>
-  void set(Arith& m, const WorldWindow& window, std::int32_t columns, std::int32_t rows) {
+  void set(Arith& arith, const WorldWindow& window, std::int32_t columns, std::int32_t rows) {
     if (!window.active || !finite_factors(window)) {
       columns_.clear();
       rows_.clear();
       return;
     }
-    columns_.find(columns,
-                  [&](Real x) { return held_pixel(m, column_position(m, window, x), columns); });
-    rows_.find(rows, [&](Real y) { return held_pixel(m, row_position(m, window, y), rows); });
+    columns_.find(columns, [&](Real x) {
+      return held_pixel(arith, column_position(arith, window, x), columns);
+    });
+    rows_.find(rows,
+               [&](Real y) { return held_pixel(arith, row_position(arith, window, y), rows); });
     slope_ = native::DoublePair{window.scale_x, -window.scale_y};
     offset_ = native::DoublePair{-window.x_min * window.scale_x, window.y_max * window.scale_y};
   }

@@ -40,13 +40,13 @@ template <ArithBackend Arith, class Pixels>
 class ViewFrame {
  public:
   // The view's corners differ; throws std::bad_alloc for a frame too large.
-  ViewFrame(Arith& m, const View& view, int width, int height)
-      : m_(m),
+  ViewFrame(Arith& arith, const View& view, int width, int height)
+      : arith_(arith),
         width_(width),
         height_(height),
-        window_(world_window_of(m, view.x1, view.y1, view.x2, view.y2, width - 1, height - 1)),
+        window_(world_window_of(arith, view.x1, view.y1, view.x2, view.y2, width - 1, height - 1)),
         pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
-    thresholds_.set(m, window_, width, height);
+    thresholds_.set(arith, window_, width, height);
   }
 
   // Called once per point: nothing allocated, no fault raised.
@@ -69,8 +69,8 @@ class ViewFrame {
       return draw(pixel, attribute);
     }
     if (!native::is_finite(x) || !native::is_finite(y)) return;
-    const std::int32_t column = held_pixel(m_, column_position(m_, window_, x), width_);
-    const std::int32_t row = held_pixel(m_, row_position(m_, window_, y), height_);
+    const std::int32_t column = held_pixel(arith_, column_position(arith_, window_, x), width_);
+    const std::int32_t row = held_pixel(arith_, row_position(arith_, window_, y), height_);
     if (column < 0 || column >= width_ || row < 0 || row >= height_) return;
     draw({static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(row)}, attribute);
   }
@@ -80,7 +80,7 @@ class ViewFrame {
     Pixels::add(pixels_[at], attribute);
   }
 
-  Arith& m_;
+  Arith& arith_;
   int width_, height_;
   WorldWindow window_;
   PixelThresholds thresholds_;

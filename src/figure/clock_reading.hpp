@@ -13,19 +13,19 @@ namespace talvo {
 // Hundredths since midnight, 0 to 8,639,999. The one division is done in the
 // backend's extended precision and rounded once to a Real.
 template <ArithBackend Arith>
-Real clock_reading(std::int32_t hundredths_of_day, Arith& m) {
-  return m.to_real(m.load(hundredths_of_day) / m.load(std::int32_t{100}));
+Real clock_reading(std::int32_t hundredths_of_day, Arith& arith) {
+  return arith.to_real(arith.load(hundredths_of_day) / arith.load(std::int32_t{100}));
 }
 
 // hour 0-23, minute and second 0-59, hundredths 0-99; the total is an exact integer.
 template <ArithBackend Arith>
-Real clock_reading(int hour, int minute, int second, int hundredths, Arith& m) {
-  return clock_reading(((hour * 60 + minute) * 60 + second) * 100 + hundredths, m);
+Real clock_reading(int hour, int minute, int second, int hundredths, Arith& arith) {
+  return clock_reading(((hour * 60 + minute) * 60 + second) * 100 + hundredths, arith);
 }
 
 template <ArithBackend Arith>
-Real clock_reading(const TimeOfDay& t, Arith& m) {
-  return clock_reading(t.hour, t.minute, t.second, t.hundredths, m);
+Real clock_reading(const TimeOfDay& t, Arith& arith) {
+  return clock_reading(t.hour, t.minute, t.second, t.hundredths, arith);
 }
 
 }  // namespace talvo

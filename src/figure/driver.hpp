@@ -26,8 +26,8 @@ inline constexpr Real figure_seconds = 300.0F;
 
 // Ends the program with the run-time error of any fault raised since the last check.
 template <ArithBackend Arith, DriverServices Services>
-void check_faults(Arith& m, Services& services, ErrorPlace where) {
-  if (const FaultFlags faults = m.take_faults(); faults != 0) {
+void check_faults(Arith& arith, Services& services, ErrorPlace where) {
+  if (const FaultFlags faults = arith.take_faults(); faults != 0) {
     services.raise_error(fault_error(faults), where);
   }
 }
@@ -46,38 +46,38 @@ void start_program(RandomState& random, Services& services) {
 }
 
 template <ArithBackend Arith, DriverServices Services>
-void begin_figure(ProgramState& s, RandomState& random, Arith& m, Services& services) {
+void begin_figure(ProgramState& s, RandomState& random, Arith& arith, Services& services) {
   services.clear_screen();
-  start_figure(s, random, m);
-  check_faults(m, services, place::start_figure);
+  start_figure(s, random, arith);
+  check_faults(arith, services, place::start_figure);
   s.start_time = services.seconds_since_midnight();
 }
 
 // a + b < c and a < b in extended, natively where the backend allows it and that decides.
 template <ArithBackend Arith>
-[[gnu::always_inline]] inline bool sum_less_than(Arith& m, Real a, Real b, Real c) {
+[[gnu::always_inline]] inline bool sum_less_than(Arith& arith, Real a, Real b, Real c) {
   if constexpr (Arith::native_stand_ins) {
     if (const auto native = native::sum_less_than(a, b, c)) [[likely]]
       return *native;
   }
-  return m.less_than(m.load(a) + m.load(b), m.load(c));
+  return arith.less_than(arith.load(a) + arith.load(b), arith.load(c));
 }
 template <ArithBackend Arith>
-[[gnu::always_inline]] inline bool less_than(Arith& m, Real a, Real b) {
+[[gnu::always_inline]] inline bool less_than(Arith& arith, Real a, Real b) {
   if constexpr (Arith::native_stand_ins) {
     if (const auto native = native::less_than(a, b)) [[likely]]
       return *native;
   }
-  return m.less_than(m.load(a), m.load(b));
+  return arith.less_than(arith.load(a), arith.load(b));
 }
 
 // The figure time test on two readings. The limit is the unrounded extended sum; a
 // reading below 300 means the first minutes after midnight.
 template <ArithBackend Arith>
-[[gnu::always_inline]] inline bool figure_time_is_up_at(const ProgramState& s, Arith& m, Real r1,
-                                                        Real r2) {
-  const bool e1 = sum_less_than(m, s.start_time, driver_constant::figure_seconds, r1);
-  const bool e2 = less_than(m, r2, driver_constant::figure_seconds);
+[[gnu::always_inline]] inline bool figure_time_is_up_at(const ProgramState& s, Arith& arith,
+                                                        Real r1, Real r2) {
+  const bool e1 = sum_less_than(arith, s.start_time, driver_constant::figure_seconds, r1);
+  const bool e2 = less_than(arith, r2, driver_constant::figure_seconds);
   return e1 || e2;
 }
 
@@ -89,20 +89,20 @@ template <ArithBackend Arith>
 class FigureTimeTest {
  public:
   template <ArithBackend Arith, DriverServices Services>
-  [[gnu::always_inline]] bool is_up(const ProgramState& s, Arith& m, Services& services) {
+  [[gnu::always_inline]] bool is_up(const ProgramState& s, Arith& arith, Services& services) {
     const Real r1 = services.seconds_since_midnight();
     const Real r2 = services.seconds_since_midnight();
     if (r1 != r1_) [[unlikely]]
-      return is_up_at(s, m, r1, r2);
+      return is_up_at(s, arith, r1, r2);
     if (r2 != r2_) [[unlikely]]
-      return is_up_at(s, m, r1, r2);
+      return is_up_at(s, arith, r1, r2);
     return false;
   }
 
  private:
   template <ArithBackend Arith>
-  bool is_up_at(const ProgramState& s, Arith& m, Real r1, Real r2) {
-    if (figure_time_is_up_at(s, m, r1, r2)) return true;
+  bool is_up_at(const ProgramState& s, Arith& arith, Real r1, Real r2) {
+    if (figure_time_is_up_at(s, arith, r1, r2)) return true;
     r1_ = r1;
     r2_ = r2;
     return false;
@@ -132,20 +132,21 @@ inline bool step_is_finite(const ProgramState& s) {
 // step's only fault stores an infinity and is checked after the plot, so a plot
 // fault is still the one reported first.
 template <ArithBackend Arith, DriverServices Services>
-[[gnu::always_inline]] inline bool point_then_key(ProgramState& s, Arith& m, Services& services) {
+[[gnu::always_inline]] inline bool point_then_key(ProgramState& s, Arith& arith,
+                                                  Services& services) {
   const std::int16_t attribute = count_point(s);
   const Real x = s.x, y = s.y;
-  map_step(s, m);
+  map_step(s, arith);
   services.plot_point(x, y, attribute);
   if (!step_is_finite<Arith>(s)) [[unlikely]]
-    check_faults(m, services, place::map_step);
+    check_faults(arith, services, place::map_step);
   return !services.poll_key().empty();
 }
 
 // One point, as the point loop draws it; ends the program on a key.
 template <ArithBackend Arith, DriverServices Services>
-void draw_point(ProgramState& s, Arith& m, Services& services) {
-  if (point_then_key(s, m, services)) services.end_program();
+void draw_point(ProgramState& s, Arith& arith, Services& services) {
+  if (point_then_key(s, arith, services)) services.end_program();
 }
 
 // The points of a figure until its time is up (true), or until a turn is due on
@@ -154,11 +155,11 @@ void draw_point(ProgramState& s, Arith& m, Services& services) {
 // registers; `s` is written back whenever the loop is left, so that the next call
 // goes on from the same point (its time test then compares the first pass in full).
 template <ArithBackend Arith, DriverServices Services>
-TALVO_STATE_IN_REGISTERS bool draw_figure(ProgramState& s, Arith& m, Services& services) {
+TALVO_STATE_IN_REGISTERS bool draw_figure(ProgramState& s, Arith& arith, Services& services) {
   ProgramState drawn = s;
   FigureTimeTest time_test;
-  while (!time_test.is_up(drawn, m, services)) {
-    if (point_then_key(drawn, m, services)) [[unlikely]] {
+  while (!time_test.is_up(drawn, arith, services)) {
+    if (point_then_key(drawn, arith, services)) [[unlikely]] {
       s = drawn;
       services.end_program();
     }
@@ -175,9 +176,9 @@ TALVO_STATE_IN_REGISTERS bool draw_figure(ProgramState& s, Arith& m, Services& s
 
 // Out of line, so that the loop stays out of the function that takes the turns.
 template <ArithBackend Arith, DriverServices Services>
-[[gnu::noinline]] TALVO_STATE_IN_REGISTERS bool draw_figure_apart(ProgramState& s, Arith& m,
+[[gnu::noinline]] TALVO_STATE_IN_REGISTERS bool draw_figure_apart(ProgramState& s, Arith& arith,
                                                                   Services& services) {
-  return draw_figure(s, m, services);
+  return draw_figure(s, arith, services);
 }
 
 // The points of a figure until its time is up, with the services' turns between two
@@ -185,9 +186,9 @@ template <ArithBackend Arith, DriverServices Services>
 // minutes after midnight) are taken too.
 template <ArithBackend Arith, DriverServices Services>
 requires TakesTurns<Services>
-void draw_figure_taking_turns(ProgramState& s, Arith& m, Services& services) {
+void draw_figure_taking_turns(ProgramState& s, Arith& arith, Services& services) {
   for (bool time_is_up = false; !time_is_up;) {
-    time_is_up = draw_figure_apart(s, m, services);
+    time_is_up = draw_figure_apart(s, arith, services);
     if (services.turn_is_due()) services.take_turn();
   }
 }
@@ -195,14 +196,15 @@ void draw_figure_taking_turns(ProgramState& s, Arith& m, Services& services) {
 // Never returns: the program ends through the services. The state is the caller's
 // so that it can be looked at once the program has ended.
 template <ArithBackend Arith, DriverServices Services>
-[[noreturn]] void run_program(ProgramState& s, RandomState& random, Arith& m, Services& services) {
+[[noreturn]] void run_program(ProgramState& s, RandomState& random, Arith& arith,
+                              Services& services) {
   start_program(random, services);
   for (;;) {
-    begin_figure(s, random, m, services);
+    begin_figure(s, random, arith, services);
     if constexpr (TakesTurns<Services>) {
-      draw_figure_taking_turns(s, m, services);
+      draw_figure_taking_turns(s, arith, services);
     } else {
-      draw_figure(s, m, services);
+      draw_figure(s, arith, services);
     }
   }
 }

@@ -24,74 +24,74 @@ inline constexpr Real three_quarters = 0.75F;
 
 // The program's next figure: its parameter drawn, the rest the program's own.
 template <ArithBackend Arith>
-Figure program_figure(RandomState& random, Arith& m) {
+Figure program_figure(RandomState& random, Arith& arith) {
   const Real r = random_unit(random);
-  return Figure{.a =
-                    m.to_real(m.load(r) / m.load(literal::four) + m.load(literal::three_quarters))};
+  return Figure{.a = arith.to_real(arith.load(r) / arith.load(literal::four) +
+                                   arith.load(literal::three_quarters))};
 }
 
 // Puts the orbit at the figure's start: c and the first w as the program computes
 // them, whatever the figure.
 template <ArithBackend Arith>
-void start_orbit(ProgramState& s, const Figure& figure, Arith& m) {
-  const auto extended = [&m](Real v) { return m.load(v); };
+void start_orbit(ProgramState& s, const Figure& figure, Arith& arith) {
+  const auto extended = [&arith](Real v) { return arith.load(v); };
   s.a = figure.a;
   s.b = figure.b;
-  s.c = m.to_real(extended(literal::two) - extended(literal::two) * extended(s.a));
+  s.c = arith.to_real(extended(literal::two) - extended(literal::two) * extended(s.a));
   s.x = figure.x0;
   s.y = figure.y0;
-  s.w = m.to_real(extended(s.a) * extended(s.x) +
-                  extended(s.c) / (extended(s.x) * extended(s.x) + extended(literal::one)) *
-                      extended(s.x) * extended(s.x));
+  s.w = arith.to_real(extended(s.a) * extended(s.x) +
+                      extended(s.c) / (extended(s.x) * extended(s.x) + extended(literal::one)) *
+                          extended(s.x) * extended(s.x));
 }
 
 // Draws the program's next figure and puts the orbit at its start.
 template <ArithBackend Arith>
-void start_figure(ProgramState& s, RandomState& random, Arith& m) {
-  start_orbit(s, program_figure(random, m), m);
+void start_figure(ProgramState& s, RandomState& random, Arith& arith) {
+  start_orbit(s, program_figure(random, arith), arith);
 }
 
 // The step's assignments, each one extended expression of the Reals as last assigned.
 namespace step {
 
 template <ArithBackend Arith>
-Real x(const ProgramState& s, Arith& m) {
-  return m.to_real(m.load(s.b) * m.load(s.y) + m.load(s.w));
+Real x(const ProgramState& s, Arith& arith) {
+  return arith.to_real(arith.load(s.b) * arith.load(s.y) + arith.load(s.w));
 }
 
 template <ArithBackend Arith>
-Real x2(const ProgramState& s, Arith& m) {
-  return m.to_real(m.load(s.x) * m.load(s.x));
+Real x2(const ProgramState& s, Arith& arith) {
+  return arith.to_real(arith.load(s.x) * arith.load(s.x));
 }
 
 template <ArithBackend Arith>
-Real w(const ProgramState& s, Arith& m) {
-  const auto extended = [&m](Real v) { return m.load(v); };
-  return m.to_real(extended(s.a) * extended(s.x) +
-                   extended(s.c) / (extended(literal::one) + extended(s.x2)) * extended(s.x2));
+Real w(const ProgramState& s, Arith& arith) {
+  const auto extended = [&arith](Real v) { return arith.load(v); };
+  return arith.to_real(extended(s.a) * extended(s.x) +
+                       extended(s.c) / (extended(literal::one) + extended(s.x2)) * extended(s.x2));
 }
 
 template <ArithBackend Arith>
-Real y(const ProgramState& s, Arith& m) {
-  return m.to_real(m.load(s.w) - m.load(s.x_old));
+Real y(const ProgramState& s, Arith& arith) {
+  return arith.to_real(arith.load(s.w) - arith.load(s.x_old));
 }
 
 // The assignment evaluated exactly, out of line: the native step's rare way back,
 // kept from crowding its loop. The state comes as a copy, so that the loop's own
 // never has to be in memory.
 template <auto assignment, ArithBackend Arith>
-[[gnu::noinline]] Real exactly(ProgramState s, Arith& m) {
-  m.count_exact_assignment();
-  return assignment(s, m);
+[[gnu::noinline]] Real exactly(ProgramState s, Arith& arith) {
+  arith.count_exact_assignment();
+  return assignment(s, arith);
 }
 
 // The native result where there is one, else the assignment evaluated exactly.
 template <auto assignment, ArithBackend Arith>
 [[gnu::always_inline]] inline Real native_or_exact(std::optional<Real> stand_in,
-                                                   const ProgramState& s, Arith& m) {
+                                                   const ProgramState& s, Arith& arith) {
   if (stand_in) [[likely]]
     return *stand_in;
-  return exactly<assignment>(s, m);
+  return exactly<assignment>(s, arith);
 }
 
 // x2 natively. A square of at most 2^-150, half the least denormal, rounds to +0 (the
@@ -99,22 +99,22 @@ template <auto assignment, ArithBackend Arith>
 // underflows costs some units a slow assist, and on the orbits that spiral into the
 // denormals every step would take it.
 template <ArithBackend Arith>
-[[gnu::always_inline]] inline Real square(const ProgramState& s, Arith& m) {
+[[gnu::always_inline]] inline Real square(const ProgramState& s, Arith& arith) {
   constexpr Real largest_squared_to_zero = 0x1p-75F;
   if (std::fabs(s.x) <= largest_squared_to_zero) return 0.0F;
-  return native_or_exact<x2<Arith>>(native::if_finite(s.x * s.x), s, m);
+  return native_or_exact<x2<Arith>>(native::if_finite(s.x * s.x), s, arith);
 }
 
 }  // namespace step
 
 // x' = b y + F(x), y' = F(x') - x, with w carrying F(x), every operation in extended.
 template <ArithBackend Arith>
-void exact_map_step(ProgramState& s, Arith& m) {
+void exact_map_step(ProgramState& s, Arith& arith) {
   s.x_old = s.x;
-  s.x = step::x(s, m);
-  s.x2 = step::x2(s, m);
-  s.w = step::w(s, m);
-  s.y = step::y(s, m);
+  s.x = step::x(s, arith);
+  s.x2 = step::x2(s, arith);
+  s.w = step::w(s, arith);
+  s.y = step::y(s, arith);
 }
 
 // The same step in native arithmetic, assignment by assignment where it is provably
@@ -125,31 +125,31 @@ void exact_map_step(ProgramState& s, Arith& m) {
 // precision does (a difference in the denormal range is exact in both). The products
 // of two Reals are exact in double, so b y + w is one rounding there, and F(x) four.
 template <ArithBackend Arith>
-[[gnu::always_inline]] inline void native_map_step(ProgramState& s, Arith& m) {
+[[gnu::always_inline]] inline void native_map_step(ProgramState& s, Arith& arith) {
   static_assert(native::rounds_once || sizeof(Arith) == 0,
                 "native operations must round once to their own type");
   using step::native_or_exact;
   using step::square;
   s.x_old = s.x;
   const double x = static_cast<double>(s.b) * static_cast<double>(s.y) + static_cast<double>(s.w);
-  s.x = native_or_exact<step::x<Arith>>(native::real_near(x, std::fabs(x)), s, m);
-  s.x2 = square(s, m);
+  s.x = native_or_exact<step::x<Arith>>(native::real_near(x, std::fabs(x)), s, arith);
+  s.x2 = square(s, arith);
   const double q =
       static_cast<double>(s.c) / (1.0 + static_cast<double>(s.x2)) * static_cast<double>(s.x2);
   const double w = static_cast<double>(s.a) * static_cast<double>(s.x) + q;
   // A zero q (c = 0, or x2 rounded to 0 near the origin) leaves w = a x, exact.
   const double w_magnitude = q == 0 ? 0.0 : std::fabs(w) + std::fabs(q);
-  s.w = native_or_exact<step::w<Arith>>(native::real_near(w, w_magnitude), s, m);
-  s.y = native_or_exact<step::y<Arith>>(native::if_finite(s.w - s.x_old), s, m);
+  s.w = native_or_exact<step::w<Arith>>(native::real_near(w, w_magnitude), s, arith);
+  s.y = native_or_exact<step::y<Arith>>(native::if_finite(s.w - s.x_old), s, arith);
 }
 
 // One step of the map, in native arithmetic where the backend allows it.
 template <ArithBackend Arith>
-[[gnu::always_inline]] inline void map_step(ProgramState& s, Arith& m) {
+[[gnu::always_inline]] inline void map_step(ProgramState& s, Arith& arith) {
   if constexpr (Arith::native_stand_ins) {
-    native_map_step(s, m);
+    native_map_step(s, arith);
   } else {
-    exact_map_step(s, m);
+    exact_map_step(s, arith);
   }
 }
 

@@ -86,19 +86,19 @@ class Clock {
   // since the last reading: every few milliseconds, whatever the program does between
   // readings. Set by the reading itself, so that between ticks testing it costs nothing.
   template <ArithBackend Arith>
-  Real reading(Arith& m, bool& ticked) {
+  Real reading(Arith& arith, bool& ticked) {
     const std::uint64_t word = word_.load(std::memory_order_relaxed);
     ticked = word != seen_;
     if (ticked) [[unlikely]]
-      take(word, m);
+      take(word, arith);
     return reading_;
   }
   // The same, with `on_tick()` called once a reading finds that the timer has ticked;
   // always inlined, so that the point loop compiles as with the flag tested in place.
   template <ArithBackend Arith, std::invocable OnTick>
-  [[gnu::always_inline]] Real reading(Arith& m, OnTick on_tick) {
+  [[gnu::always_inline]] Real reading(Arith& arith, OnTick on_tick) {
     bool ticked = false;
-    const Real now = reading(m, ticked);
+    const Real now = reading(arith, ticked);
     if (ticked) [[unlikely]]
       on_tick();
     return now;
@@ -109,14 +109,14 @@ class Clock {
   static constexpr std::uint64_t no_word = std::numeric_limits<std::uint64_t>::max();
 
   template <ArithBackend Arith>
-  void take(std::uint64_t word, Arith& m) {
+  void take(std::uint64_t word, Arith& arith) {
     if (replayed_) {  // seen_ stays unset, so that the next reading comes here too
       reading_ = *std::exchange(replayed_, std::nullopt);
       return;
     }
     const std::int32_t hundredths = clock_tick::hundredths_of_day(word);
     if (seen_ == no_word || hundredths != clock_tick::hundredths_of_day(seen_)) {
-      reading_ = clock_reading(hundredths, m);
+      reading_ = clock_reading(hundredths, arith);
     }
     seen_ = word;
   }

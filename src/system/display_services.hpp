@@ -14,7 +14,7 @@ namespace talvo {
 template <ArithBackend Arith, class Owner>
 class DisplayServices {
  public:
-  explicit DisplayServices(Arith& m) : display_(m) {}
+  explicit DisplayServices(Arith& arith) : display_(arith) {}
 
   void clear_screen() { display_.clear_screen(); }
   void set_palette_entry(std::int16_t attribute, std::int32_t colour) {

@@ -50,13 +50,13 @@ class PlatformServices : public DisplayServices<Arith, PlatformServices<Arith, P
   // `platform_arguments` follow the frame, the palette and the options in the
   // platform's constructor.
   template <class... PlatformArguments>
-  PlatformServices(Arith& m, const ProgramOptions& options,
+  PlatformServices(Arith& arith, const ProgramOptions& options,
                    PlatformArguments&&... platform_arguments)
-      : Display(m),
-        m_(m),
+      : Display(arith),
+        arith_(arith),
         platform_(this->display().frame(), this->display().palette(), options,
                   std::forward<PlatformArguments>(platform_arguments)...),
-        clock_(platform_.clock_word(), replayed_reading(options, m)) {}
+        clock_(platform_.clock_word(), replayed_reading(options, arith)) {}
   PlatformServices(const PlatformServices&) = delete;
   PlatformServices& operator=(const PlatformServices&) = delete;
 
@@ -74,7 +74,7 @@ class PlatformServices : public DisplayServices<Arith, PlatformServices<Arith, P
   // even when it polls no keys.
   Real seconds_since_midnight() {
     platform_.before_reading();
-    return clock_.reading(m_, [this] { platform_.end_if_requested(); });
+    return clock_.reading(arith_, [this] { platform_.end_if_requested(); });
   }
   KeyString poll_key() { return platform_.poll_key(); }
 
@@ -89,7 +89,7 @@ class PlatformServices : public DisplayServices<Arith, PlatformServices<Arith, P
   }
 
  private:
-  Arith& m_;
+  Arith& arith_;
   Platform platform_;
   Clock clock_;
 };

@@ -34,9 +34,9 @@ struct ProgramOptions {
 
 // The reading that seeds the figures in place of the clock's, if one was asked for.
 template <ArithBackend Arith>
-std::optional<Real> replayed_reading(const ProgramOptions& options, Arith& m) {
+std::optional<Real> replayed_reading(const ProgramOptions& options, Arith& arith) {
   if (!options.replay_time) return std::nullopt;
-  return clock_reading(*options.replay_time, m);
+  return clock_reading(*options.replay_time, arith);
 }
 
 // The options to run with, or the exit status once the command line has been

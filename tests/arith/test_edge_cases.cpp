@@ -53,13 +53,13 @@ TEST_P(EdgeCases, AnAssignmentRoundsTheExtendedValueOnce) {
       {"1e-30 * 1e-20, to zero", 1e-30F, '*', 1e-20F, '+', 0.0F, 0x00000000, 0},
       {"2^-70 * 2^-70, denormal", 0x1p-70F, '*', 0x1p-70F, '+', 0.0F, 0x00000200, 0},
   }};
-  with_arith(GetParam(), [&](auto& m) {
+  with_arith(GetParam(), [&](auto& arith) {
     for (const Assignment& c : cases) {
-      m.take_faults();
-      const auto ab = apply(c.first, m.load(hold(c.a)), m.load(hold(c.b)));
-      const Real z = m.to_real(apply(c.second, ab, m.load(hold(c.c))));
+      arith.take_faults();
+      const auto ab = apply(c.first, arith.load(hold(c.a)), arith.load(hold(c.b)));
+      const Real z = arith.to_real(apply(c.second, ab, arith.load(hold(c.c))));
       EXPECT_EQ(real_bits(z), c.expected) << c.expression;
-      EXPECT_EQ(m.take_faults(), c.faults) << c.expression;
+      EXPECT_EQ(arith.take_faults(), c.faults) << c.expression;
     }
   });
 }
@@ -79,11 +79,11 @@ TEST_P(EdgeCases, ToInt32RoundsTiesToEvenAndFaultsOutsideTheRange) {
                                       {0x1p31 - 0.5, smallest, fault_invalid},
                                       {0x1p31, smallest, fault_invalid},
                                       {-0x1p31 - 1.0, smallest, fault_invalid}}};
-  with_arith(GetParam(), [&](auto& m) {
+  with_arith(GetParam(), [&](auto& arith) {
     for (const Case& c : cases) {
-      m.take_faults();
-      EXPECT_EQ(m.to_int32(m.load(hold(c.value))), c.expected) << c.value;
-      EXPECT_EQ(m.take_faults(), c.faults) << c.value;
+      arith.take_faults();
+      EXPECT_EQ(arith.to_int32(arith.load(hold(c.value))), c.expected) << c.value;
+      EXPECT_EQ(arith.take_faults(), c.faults) << c.value;
     }
   });
 }
@@ -97,9 +97,10 @@ TEST_P(EdgeCases, LessThanIsStrict) {
                                       {-0.0F, 0.0F, false},
                                       {0.0F, -0.0F, false},
                                       {1.5F, 1.5F + 0x1p-23F, true}}};
-  with_arith(GetParam(), [&](auto& m) {
+  with_arith(GetParam(), [&](auto& arith) {
     for (const Case& c : cases) {
-      EXPECT_EQ(m.less_than(m.load(hold(c.a)), m.load(hold(c.b))), c.less) << c.a << " < " << c.b;
+      EXPECT_EQ(arith.less_than(arith.load(hold(c.a)), arith.load(hold(c.b))), c.less)
+          << c.a << " < " << c.b;
     }
   });
 }

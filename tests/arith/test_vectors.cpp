@@ -26,9 +26,9 @@ TEST_P(Vectors, EveryLineWithFiniteOperandsGivesItsResultAndFlags) {
   const auto [file, kind] = GetParam();
   GzipLines lines(vector_directory / fmt::format("{}.txt.gz", file.name));
   int shown = 0;
-  const VectorTally tally = with_arith(kind, [&](auto& m) {
+  const VectorTally tally = with_arith(kind, [&](auto& arith) {
     return check_vector_lines(
-        m, file, [&](std::string& line) { return lines.next(line); },
+        arith, file, [&](std::string& line) { return lines.next(line); },
         [&](bool ok, auto describe) {
           if (!ok && ++shown <= 10) ADD_FAILURE() << describe();
         });

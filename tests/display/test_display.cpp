@@ -18,8 +18,8 @@ constexpr auto illegal = RunTimeError::illegal_function_call;
 template <ArithBackend Arith>
 class DisplayOn : public ::testing::Test {
  protected:
-  Arith m;
-  std::unique_ptr<GraphicsScreen<Arith>> display = std::make_unique<GraphicsScreen<Arith>>(m);
+  Arith arith;
+  std::unique_ptr<GraphicsScreen<Arith>> display = std::make_unique<GraphicsScreen<Arith>>(arith);
 
   void start(Real x1, Real y1, Real x2, Real y2) {
     ASSERT_EQ(display->set_screen_mode(graphics_screen_mode), std::nullopt);

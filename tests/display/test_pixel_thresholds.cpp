@@ -24,7 +24,7 @@ struct FrameCase {
 template <ArithBackend Arith>
 class PixelThresholdsOn : public ::testing::Test {
  protected:
-  Arith m;
+  Arith arith;
   WorldWindow window;
   std::int32_t columns = 0, rows = 0;
   PixelThresholds table;
@@ -32,7 +32,7 @@ class PixelThresholdsOn : public ::testing::Test {
   // The window's scales as the display finds them: the last pixel over the extent.
   void set(const FrameCase& frame) {
     const auto scale = [&](std::int32_t pixels, double low, double high) {
-      return m.to_double(m.load(pixels - 1) / (m.load(high) - m.load(low)));
+      return arith.to_double(arith.load(pixels - 1) / (arith.load(high) - arith.load(low)));
     };
     window = {true,
               frame.x_min,
@@ -43,22 +43,22 @@ class PixelThresholdsOn : public ::testing::Test {
               scale(frame.rows, frame.y_min, frame.y_max)};
     columns = frame.columns;
     rows = frame.rows;
-    table.set(m, window, columns, rows);
-    ASSERT_EQ(m.take_faults(), 0);
+    table.set(arith, window, columns, rows);
+    ASSERT_EQ(arith.take_faults(), 0);
   }
 
   // The pixel by the exact formula rounded to an integer, if it is on the frame.
   std::uint32_t exact(typename Arith::Extended position, std::int32_t pixels) {
-    const std::int32_t pixel = m.to_int32(position);
-    m.take_faults();  // a far coordinate's conversion is invalid, and beyond
+    const std::int32_t pixel = arith.to_int32(position);
+    arith.take_faults();  // a far coordinate's conversion is invalid, and beyond
     return pixel >= 0 && pixel < pixels ? static_cast<std::uint32_t>(pixel) : beyond;
   }
   // Each coordinate with a y (an x) well inside the frame, both axes checked, and
   // the point the estimate places itself checked too.
   void expect_exact(Real x, Real y) {
     const PixelThresholds::Pixel pixel = table.pixel_of(x, y);
-    const std::uint32_t column = exact(column_position(m, window, x), columns);
-    const std::uint32_t row = exact(row_position(m, window, y), rows);
+    const std::uint32_t column = exact(column_position(arith, window, x), columns);
+    const std::uint32_t row = exact(row_position(arith, window, y), rows);
     EXPECT_EQ(pixel.column, column) << std::hexfloat << "x " << x;
     EXPECT_EQ(pixel.row, row) << std::hexfloat << "y " << y;
     PixelThresholds::Pixel estimated;
@@ -109,7 +109,7 @@ TYPED_TEST(PixelThresholdsOn, EdgesAndSpecialValues) {
 TYPED_TEST(PixelThresholdsOn, AWindowWithoutFiniteFactorsTellsNoPixel) {
   this->set({640, 200, -30.0, -15.0, 30.0, 15.0});
   this->window.scale_x = std::numeric_limits<double>::infinity();
-  this->table.set(this->m, this->window, 640, 200);
+  this->table.set(this->arith, this->window, 640, 200);
   const PixelThresholds::Pixel pixel = this->table.pixel_of(0.0F, 0.0F);
   EXPECT_EQ(pixel.column, beyond);
   EXPECT_EQ(pixel.row, beyond);

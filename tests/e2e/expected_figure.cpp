@@ -14,18 +14,18 @@ namespace {
 // Every point drawn in one non-black attribute, so nothing is erased: the frame ends up
 // lit exactly where the orbit went.
 template <talvo::ArithBackend Arith>
-FramePixels visited_pixels(TimeOfDay start, int figure, std::uint64_t points, Arith& m) {
+FramePixels visited_pixels(TimeOfDay start, int figure, std::uint64_t points, Arith& arith) {
   talvo::RandomState random;
-  talvo::seed_random(random, static_cast<double>(talvo::clock_reading(start, m)));
+  talvo::seed_random(random, static_cast<double>(talvo::clock_reading(start, arith)));
   talvo::ProgramState s;
-  for (int f = 0; f < figure; ++f) talvo::start_figure(s, random, m);
+  for (int f = 0; f < figure; ++f) talvo::start_figure(s, random, arith);
 
-  talvo::GraphicsScreen<Arith> display(m);
+  talvo::GraphicsScreen<Arith> display(arith);
   display.set_screen_mode(talvo::graphics_screen_mode);
   display.set_world_window(-30.0F, -15.0F, 30.0F, 15.0F);
   for (std::uint64_t i = 0; i < points; ++i) {
     display.plot_point(s.x, s.y, 1);
-    talvo::map_step(s, m);
+    talvo::map_step(s, arith);
   }
   FramePixels visited;
   const auto pixels = display.frame().pixels();
@@ -37,8 +37,9 @@ FramePixels visited_pixels(TimeOfDay start, int figure, std::uint64_t points, Ar
 
 FramePixels visited_pixels(TimeOfDay start, int figure, std::uint64_t points) {
   // The backend the program chooses by default.
-  return talvo::with_arith(talvo::choose_arith(false),
-                           [&](auto& m) { return visited_pixels(start, figure, points, m); });
+  return talvo::with_arith(talvo::choose_arith(false), [&](auto& arith) {
+    return visited_pixels(start, figure, points, arith);
+  });
 }
 
 std::string how_unlike(const FramePixels& lit, const FramePixels& visited) {

@@ -56,22 +56,24 @@ class BackendsAgree : public ::testing::TestWithParam<OrbitCase> {
   }
 
   template <ArithBackend Arith>
-  ProgramState start(Arith& m) {
+  ProgramState start(Arith& arith) {
     ProgramState s;
     RandomState random{testing::predecessor(GetParam().state)};
-    start_figure(s, random, m);
+    start_figure(s, random, arith);
     EXPECT_EQ(random.value, GetParam().state);
     return s;
   }
 
   // The software step as the program runs it: native where that is exact.
-  static constexpr auto program_step = [](ProgramState& s, SoftArith& m) { map_step(s, m); };
+  static constexpr auto program_step = [](ProgramState& s, SoftArith& arith) {
+    map_step(s, arith);
+  };
 };
 
 TEST_P(BackendsAgree, NativeSoftwareStepIsTheExactOne) {
   SoftArith native, exact;
   expect_same_orbit(native, program_step, exact,
-                    [](ProgramState& s, SoftArith& m) { exact_map_step(s, m); });
+                    [](ProgramState& s, SoftArith& arith) { exact_map_step(s, arith); });
   RecordProperty("exact_assignments", std::to_string(native.exact_assignments()));
   if (GetParam().spirals_in) {
     EXPECT_GT(native.exact_assignments(), 0U);
@@ -82,7 +84,8 @@ TEST_P(BackendsAgree, NativeSoftwareStepIsTheExactOne) {
 TEST_P(BackendsAgree, SoftwareStepMatchesTheX87Unit) {
   SoftArith soft;
   X87Arith x87;
-  expect_same_orbit(soft, program_step, x87, [](ProgramState& s, X87Arith& m) { map_step(s, m); });
+  expect_same_orbit(soft, program_step, x87,
+                    [](ProgramState& s, X87Arith& arith) { map_step(s, arith); });
 }
 #endif
 

@@ -55,9 +55,9 @@ static_assert(TakesTurns<TurnTakingServices>);
 
 // Runs until the program ends or the clock script runs out.
 template <ArithBackend Arith, class Services>
-void run_until_the_end(ProgramState& s, RandomState& random, Arith& m, Services& services) {
+void run_until_the_end(ProgramState& s, RandomState& random, Arith& arith, Services& services) {
   try {
-    run_program(s, random, m, services);
+    run_program(s, random, arith, services);
   } catch (const ProgramEnded&) {
   } catch (const ScriptExhausted&) {
   }
@@ -66,12 +66,12 @@ void run_until_the_end(ProgramState& s, RandomState& random, Arith& m, Services&
 template <ArithBackend Arith>
 class Driver : public ::testing::Test {
  protected:
-  Arith m;
+  Arith arith;
   FakeServices services;
   ProgramState s;
   RandomState random;
 
-  void run() { run_until_the_end(s, random, m, services); }
+  void run() { run_until_the_end(s, random, arith, services); }
   // The log from the first figure's start on, skipping the start-up.
   std::vector<std::string> log_after_start_up() const {
     const auto& log = services.log;
@@ -196,8 +196,8 @@ TYPED_TEST(Driver, TakesTurnsBetweenPassesUnseen) {
     turns.turn_every = turn_every;
     ProgramState state;
     RandomState random_state;
-    TypeParam arith;
-    run_until_the_end(state, random_state, arith, turns);
+    TypeParam run_arith;
+    run_until_the_end(state, random_state, run_arith, turns);
 
     std::vector<std::string> unseen;
     for (std::size_t i = 0; i < turns.log.size(); ++i) {
@@ -222,7 +222,7 @@ TYPED_TEST(Driver, TakesTurnsWhileTheScreenStaysBlank) {
   TurnTakingServices turns;
   turns.readings = {100.0F};
   turns.repeat_last = 30;
-  run_until_the_end(this->s, this->random, this->m, turns);
+  run_until_the_end(this->s, this->random, this->arith, turns);
   EXPECT_EQ(turns.count("plot"), 0U);
   EXPECT_GE(turns.count("turn"), 5U);
 }
@@ -236,14 +236,14 @@ TYPED_TEST(Driver, FaultsEndTheProgramBeforeThePollThePlotsFirst) {
     this->s.y = FLT_MAX;
     this->s.w = FLT_MAX;
     try {
-      draw_point(this->s, this->m, this->services);
+      draw_point(this->s, this->arith, this->services);
       FAIL() << "the overflow was not raised";
     } catch (const ErrorRaised& raised) {
       EXPECT_EQ(raised.error, RunTimeError::overflow);
       EXPECT_EQ(raised.where, plot_faults ? place::plot_point : place::map_step);
     }
     EXPECT_EQ(this->services.count("poll"), 0U);
-    EXPECT_EQ(this->m.take_faults() == 0, !plot_faults) << "the step's fault was not taken";
+    EXPECT_EQ(this->arith.take_faults() == 0, !plot_faults) << "the step's fault was not taken";
   }
 }
 
@@ -264,7 +264,7 @@ TYPED_TEST(Driver, AnOverflowAtAnyAssignmentOfTheStepEndsTheProgram) {
     this->services = {};
     this->s = c.s;
     try {
-      draw_point(this->s, this->m, this->services);
+      draw_point(this->s, this->arith, this->services);
       ADD_FAILURE() << "the overflow of " << c.overflowing << " was not raised";
     } catch (const ErrorRaised& raised) {
       EXPECT_EQ(raised.error, RunTimeError::overflow) << c.overflowing;

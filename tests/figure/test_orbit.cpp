@@ -25,14 +25,14 @@ using testing::predecessor;
 template <ArithBackend Arith>
 class Orbit : public ::testing::Test {
  protected:
-  Arith m;
+  Arith arith;
   ProgramState s;
   RandomState random;
 
   // Starts a figure whose draw produces `state`.
   void start_at_state(std::uint32_t state) {
     random.value = predecessor(state);
-    start_figure(s, random, m);
+    start_figure(s, random, arith);
     ASSERT_EQ(random.value, state);
   }
 };
@@ -50,14 +50,14 @@ TYPED_TEST(Orbit, SeedsTheReferenceFiguresFromTheirClockReadings) {
     seed_random(this->random, static_cast<double>(reading));
     EXPECT_EQ(this->random.value, start.seeded_state) << at;
     for (std::size_t figure = 0; figure < start.figures.size(); ++figure) {
-      start_figure(this->s, this->random, this->m);
+      start_figure(this->s, this->random, this->arith);
       const std::string name = at + ", figure " + std::to_string(figure + 1);
       EXPECT_EQ(this->random.value, start.figures[figure].state) << name;
       EXPECT_EQ(real_bits(this->s.a), start.figures[figure].a) << name;
       EXPECT_EQ(real_bits(this->s.c), start.figures[figure].c) << name;
     }
   }
-  EXPECT_EQ(this->m.take_faults(), 0);
+  EXPECT_EQ(this->arith.take_faults(), 0);
 }
 
 TYPED_TEST(Orbit, ReproducesTheReferenceTrace) {
@@ -65,9 +65,9 @@ TYPED_TEST(Orbit, ReproducesTheReferenceTrace) {
   EXPECT_EQ(real_bits(this->s.b), reference::first_b);
   for (std::size_t i = 0; i < reference::first_points.size(); ++i) {
     EXPECT_EQ(bits_of(this->s), reference::first_points[i]) << "point " << i;
-    map_step(this->s, this->m);
+    map_step(this->s, this->arith);
   }
-  EXPECT_EQ(this->m.take_faults(), 0);
+  EXPECT_EQ(this->arith.take_faults(), 0);
 }
 
 TYPED_TEST(Orbit, ParameterFollowsTheDrawnState) {
@@ -100,15 +100,15 @@ TYPED_TEST(Orbit, ExtremeParametersGiveTheirKnownFirstPoints) {
     for (const auto& [x, y] : c.points) {
       EXPECT_EQ(this->s.x, x) << "state " << c.state;
       EXPECT_EQ(this->s.y, y) << "state " << c.state;
-      map_step(this->s, this->m);
+      map_step(this->s, this->arith);
     }
   }
 }
 
 TYPED_TEST(Orbit, EveryFigureStartsAfreshWhateverTheLastLeft) {
   this->start_at_state(reference::at_12_34_56_78.figures[0].state);
-  for (int i = 0; i < 1000; ++i) map_step(this->s, this->m);
-  start_figure(this->s, this->random, this->m);
+  for (int i = 0; i < 1000; ++i) map_step(this->s, this->arith);
+  start_figure(this->s, this->random, this->arith);
   EXPECT_EQ(real_bits(this->s.x), 0U);
   EXPECT_EQ(real_bits(this->s.y), 0x4141999AU);
   EXPECT_EQ(real_bits(this->s.w), 0U);  // +0, not -0
@@ -116,10 +116,10 @@ TYPED_TEST(Orbit, EveryFigureStartsAfreshWhateverTheLastLeft) {
 
 TYPED_TEST(Orbit, ParameterOneComesToRestAtItsFixedPoint) {
   this->start_at_state(16777215);
-  for (int i = 0; i < 8'099'654; ++i) map_step(this->s, this->m);
+  for (int i = 0; i < 8'099'654; ++i) map_step(this->s, this->arith);
   EXPECT_EQ(this->s.x, 33554432.0F);
   EXPECT_EQ(this->s.y, 0.0F);
-  EXPECT_EQ(this->m.take_faults(), 0);
+  EXPECT_EQ(this->arith.take_faults(), 0);
 }
 
 TEST(Random, SeedingKeepsTheLowByteAndTakesBits32To63) {

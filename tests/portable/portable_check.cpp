@@ -58,9 +58,9 @@ int run_vectors(std::string_view name, std::istream& lines) {
     return usage_status;
   }
   Report report;
-  SoftArith m;
+  SoftArith arith;
   const testing::VectorTally tally = testing::check_vector_lines(
-      m, *file,
+      arith, *file,
       [&lines](std::string& line) { return static_cast<bool>(std::getline(lines, line)); },
       [&report](bool ok, auto describe) { report.expect(ok, describe); });
   std::cout << name << ": " << tally.checked << " lines checked, " << tally.left_out

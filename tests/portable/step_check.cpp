@@ -30,10 +30,10 @@ constexpr std::array<DrawnFigure, 6> figures = {{{"a = 1", 0xFFFFFF, false},
                                                  {"12:34:56.78", 0x62A1C3, false},
                                                  {"midnight", 0xC39EC3, false}}};
 
-ProgramState figure_start(std::uint32_t state, SoftArith& m) {
+ProgramState figure_start(std::uint32_t state, SoftArith& arith) {
   RandomState random{testing::predecessor(state)};
   ProgramState s;
-  start_figure(s, random, m);
+  start_figure(s, random, arith);
   return s;
 }
 

@@ -117,50 +117,51 @@ T hold(T value) {
 }
 
 template <ArithBackend Arith, class Extended>
-Outcome extended_outcome(Arith& m, Extended z) {
+Outcome extended_outcome(Arith& arith, Extended z) {
   const Extended held = hold(z);
-  const FaultFlags faults = m.take_faults();
+  const FaultFlags faults = arith.take_faults();
   return {bits_of(held), static_cast<FaultFlags>(faults | carried_faults(held))};
 }
 
 template <ArithBackend Arith>
-Outcome evaluate(Arith& m, Operation op, Bits a, Bits b = {}) {
+Outcome evaluate(Arith& arith, Operation op, Bits a, Bits b = {}) {
   using Extended = typename Arith::Extended;
   const Extended x = extended_from<Extended>(a), y = extended_from<Extended>(b);
-  m.take_faults();
+  arith.take_faults();
   switch (op) {
     case Operation::add:
-      return extended_outcome(m, hold(x) + hold(y));
+      return extended_outcome(arith, hold(x) + hold(y));
     case Operation::sub:
-      return extended_outcome(m, hold(x) - hold(y));
+      return extended_outcome(arith, hold(x) - hold(y));
     case Operation::mul:
-      return extended_outcome(m, hold(x) * hold(y));
+      return extended_outcome(arith, hold(x) * hold(y));
     case Operation::div:
-      return extended_outcome(m, hold(x) / hold(y));
+      return extended_outcome(arith, hold(x) / hold(y));
     case Operation::less_than: {
-      const bool z = hold(m.less_than(hold(x), hold(y)));
-      return {{0, z ? 1U : 0U}, m.take_faults()};
+      const bool z = hold(arith.less_than(hold(x), hold(y)));
+      return {{0, z ? 1U : 0U}, arith.take_faults()};
     }
     case Operation::to_real: {
-      const Real z = hold(m.to_real(hold(x)));
-      return {{0, real_bits(z)}, m.take_faults()};
+      const Real z = hold(arith.to_real(hold(x)));
+      return {{0, real_bits(z)}, arith.take_faults()};
     }
     case Operation::to_double: {
-      const double z = hold(m.to_double(hold(x)));
-      return {{0, double_bits(z)}, m.take_faults()};
+      const double z = hold(arith.to_double(hold(x)));
+      return {{0, double_bits(z)}, arith.take_faults()};
     }
     case Operation::to_int32: {
-      const std::int32_t z = hold(m.to_int32(hold(x)));
-      return {{0, static_cast<std::uint32_t>(z)}, m.take_faults()};
+      const std::int32_t z = hold(arith.to_int32(hold(x)));
+      return {{0, static_cast<std::uint32_t>(z)}, arith.take_faults()};
     }
     case Operation::from_real:
-      return extended_outcome(m, m.load(hold(real_from_bits(static_cast<std::uint32_t>(a.sig)))));
+      return extended_outcome(arith,
+                              arith.load(hold(real_from_bits(static_cast<std::uint32_t>(a.sig)))));
     case Operation::from_double:
-      return extended_outcome(m, m.load(hold(double_from_bits(a.sig))));
+      return extended_outcome(arith, arith.load(hold(double_from_bits(a.sig))));
     case Operation::from_int32:
       break;
   }
-  return extended_outcome(m, m.load(hold(static_cast<std::int32_t>(a.sig))));
+  return extended_outcome(arith, arith.load(hold(static_cast<std::int32_t>(a.sig))));
 }
 
 }  // namespace talvo::testing

@@ -57,11 +57,12 @@ struct VectorTally {
 };
 
 // Checks every line that `next_line(std::string&)` yields until it returns false,
-// as `file`'s operation on the backend `m`. Calls `expect(ok, describe)` for each
+// as `file`'s operation on the backend `arith`. Calls `expect(ok, describe)` for each
 // checked line, where `describe()` gives the failure in words, for the caller to
 // tally or print.
 template <ArithBackend Arith, class NextLine, class Expect>
-VectorTally check_vector_lines(Arith& m, VectorFile file, NextLine&& next_line, Expect&& expect) {
+VectorTally check_vector_lines(Arith& arith, VectorFile file, NextLine&& next_line,
+                               Expect&& expect) {
   const Signature sig = signature(file.op);
   VectorTally tally;
   std::string text;
@@ -76,7 +77,7 @@ VectorTally check_vector_lines(Arith& m, VectorFile file, NextLine&& next_line, 
     }
     ++tally.checked;
     const std::optional<Outcome> got =
-        line ? std::optional(evaluate(m, file.op, line->a, line->b)) : std::nullopt;
+        line ? std::optional(evaluate(arith, file.op, line->a, line->b)) : std::nullopt;
     const bool ok = got && vector_matches(sig, line->expected, *got);
     tally.failed += ok ? 0 : 1;
     expect(ok, [&] {

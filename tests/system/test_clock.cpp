@@ -53,13 +53,13 @@ TYPED_TEST(ClockReadings, ReadsTheLocalTimeOfDayToTheHundredth) {
   };
   ClockTicks<ScriptedZone> ticks;
   Clock clock(ticks.word());
-  TypeParam m;
+  TypeParam arith;
   for (const Moment& moment : moments) {
     ticks.tick({moment.second, moment.hundredths * 10'000'000 + 3'000'000});
     bool ticked = false;
-    EXPECT_EQ(real_bits(clock.reading(m, ticked)), moment.reading_bits) << moment.local_time;
+    EXPECT_EQ(real_bits(clock.reading(arith, ticked)), moment.reading_bits) << moment.local_time;
   }
-  EXPECT_EQ(m.take_faults(), 0);
+  EXPECT_EQ(arith.take_faults(), 0);
 }
 
 // Every tick is seen once, at the next reading, whether or not the hundredth moved;
@@ -67,11 +67,11 @@ TYPED_TEST(ClockReadings, ReadsTheLocalTimeOfDayToTheHundredth) {
 TYPED_TEST(ClockReadings, EachTickIsSeenOnceAndAReplayStandsInForTheFirstReading) {
   std::atomic<std::uint64_t> word = clock_tick::word(4529678, 1);
   Clock clock(word, 300.0F);
-  TypeParam m;
+  TypeParam arith;
   int ticks_seen = 0;
   const auto read = [&] {
     bool ticked = false;
-    const Real reading = clock.reading(m, ticked);
+    const Real reading = clock.reading(arith, ticked);
     ticks_seen += ticked ? 1 : 0;
     return reading;
   };

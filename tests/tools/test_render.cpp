@@ -42,8 +42,8 @@ struct Key {
 template <ArithBackend Arith>
 class FrameServices : public DisplayServices<Arith, FrameServices<Arith>> {
  public:
-  FrameServices(Arith& m, Real start, std::uint64_t figure, std::uint64_t points)
-      : DisplayServices<Arith, FrameServices>(m), polls_left_(points) {
+  FrameServices(Arith& arith, Real start, std::uint64_t figure, std::uint64_t points)
+      : DisplayServices<Arith, FrameServices>(arith), polls_left_(points) {
     readings_.push_back(start);
     for (std::uint64_t f = 1; f < figure; ++f)
       readings_.insert(readings_.end(), {1000, 2000, 2000});
@@ -74,12 +74,12 @@ struct Shown {
 };
 
 template <ArithBackend Arith>
-Shown driver_frame(Arith& m, TimeOfDay time, std::uint64_t figure, std::uint64_t points) {
-  FrameServices<Arith> services(m, clock_reading(time, m), figure, points);
+Shown driver_frame(Arith& arith, TimeOfDay time, std::uint64_t figure, std::uint64_t points) {
+  FrameServices<Arith> services(arith, clock_reading(time, arith), figure, points);
   ProgramState s;
   RandomState random;
   try {
-    run_program(s, random, m, services);
+    run_program(s, random, arith, services);
   } catch (const Ended&) {
   }
   return {services.frame(), services.palette()};
@@ -173,7 +173,7 @@ TEST_P(RenderOn, WritesTheDriversFrameScaledAsTheScreenShowsIt) {
     EXPECT_EQ(run.messages, "") << name;  // no progress when standard error is no terminal
 
     const Shown shown = with_arith(
-        GetParam(), [&](auto& m) { return driver_frame(m, c.time, c.figure, c.points); });
+        GetParam(), [&](auto& arith) { return driver_frame(arith, c.time, c.figure, c.points); });
     const int width = c.width != 0 ? c.width : 1280, height = c.width != 0 ? c.height : 960;
     const Decoded decoded = decode(file);
     EXPECT_TRUE(decoded.indexed) << name;

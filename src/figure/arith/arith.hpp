@@ -39,12 +39,12 @@ decltype(auto) with_arith([[maybe_unused]] ArithKind kind, Body&& body) {
   unit::keep_settings();
 #if TALVO_HAVE_X87
   if (kind == ArithKind::x87) {
-    X87Arith m;
-    return std::forward<Body>(body)(m);
+    X87Arith arith;
+    return std::forward<Body>(body)(arith);
   }
 #endif
-  SoftArith m;
-  return std::forward<Body>(body)(m);
+  SoftArith arith;
+  return std::forward<Body>(body)(arith);
 }
 
 }  // namespace talvo

@@ -15,26 +15,26 @@ namespace talvo {
 // point's.
 template <class Arith>
 concept ArithBackend = std::default_initializable<Arith> &&
-    requires(Arith& m, typename Arith::Extended a, Real r, double d, std::int32_t i) {
+    requires(Arith& arith, typename Arith::Extended a, Real r, double d, std::int32_t i) {
   { Arith::name } -> std::convertible_to<std::string_view>;
   // Whether native operations stand in for the extended ones where they give the
   // same bits; `count_exact_assignment` counts each time one could not.
   { Arith::native_stand_ins } -> std::convertible_to<bool>;
-  m.count_exact_assignment();
+  arith.count_exact_assignment();
   // Loads are exact; every operation rounds once, as the model says.
-  { m.load(r) } -> std::same_as<typename Arith::Extended>;
-  { m.load(d) } -> std::same_as<typename Arith::Extended>;
-  { m.load(i) } -> std::same_as<typename Arith::Extended>;
+  { arith.load(r) } -> std::same_as<typename Arith::Extended>;
+  { arith.load(d) } -> std::same_as<typename Arith::Extended>;
+  { arith.load(i) } -> std::same_as<typename Arith::Extended>;
   { a + a } -> std::same_as<typename Arith::Extended>;
   { a - a } -> std::same_as<typename Arith::Extended>;
   { a* a } -> std::same_as<typename Arith::Extended>;
   { a / a } -> std::same_as<typename Arith::Extended>;
-  { m.to_real(a) } -> std::same_as<Real>;
-  { m.to_double(a) } -> std::same_as<double>;
-  { m.to_int32(a) } -> std::same_as<std::int32_t>;
-  { m.less_than(a, a) } -> std::same_as<bool>;
+  { arith.to_real(a) } -> std::same_as<Real>;
+  { arith.to_double(a) } -> std::same_as<double>;
+  { arith.to_int32(a) } -> std::same_as<std::int32_t>;
+  { arith.less_than(a, a) } -> std::same_as<bool>;
   // The faults raised since the last call, which clears them.
-  { m.take_faults() } -> std::same_as<FaultFlags>;
+  { arith.take_faults() } -> std::same_as<FaultFlags>;
 };
 
 }  // namespace talvo

@@ -50,12 +50,12 @@ int main(int argc, char** argv) {
     write_standard_output(no87.notice);
     // Never returns: the services end the program, normally or with an error report,
     // by throwing ProgramEnd.
-    const ArithKind arith = command_line.options.arith.value_or(choose_arith(no87.software));
-    with_arith(arith, [&](auto& m) {
-      RealServices services(m, command_line.options, signals, terminals);
+    const ArithKind kind = command_line.options.arith.value_or(choose_arith(no87.software));
+    with_arith(kind, [&](auto& arith) {
+      RealServices services(arith, command_line.options, signals, terminals);
       ProgramState state;
       RandomState random;
-      run_program(state, random, m, services);
+      run_program(state, random, arith, services);
     });
   } catch (const ProgramEnd& end) {
     if (end.without_teardown) std::_Exit(end.status);

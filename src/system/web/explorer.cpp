@@ -54,10 +54,10 @@ class Explorer {
     height_ = height;
     shown_ = widened_to_aspect(figure.view, width, height);
     if (!is_finite(shown_)) return false;
-    canvas_.emplace(m_, shown_, width, height);
+    canvas_.emplace(arith_, shown_, width, height);
     s_ = ProgramState{};  // the points counted, and coloured, from the first again
-    start_orbit(s_, figure, m_);
-    diverged_ = m_.take_faults() != 0;
+    start_orbit(s_, figure, arith_);
+    diverged_ = arith_.take_faults() != 0;
     return true;
   }
 
@@ -71,10 +71,10 @@ class Explorer {
     for (int i = 0; i < points; ++i) {
       const std::int16_t attribute = count_point(s);
       const Real x = s.x, y = s.y;
-      map_step(s, m_);
+      map_step(s, arith_);
       canvas.plot_point(x, y, attribute);
       if (!native::is_finite(s.y)) [[unlikely]] {
-        diverged_ = m_.take_faults() != 0;
+        diverged_ = arith_.take_faults() != 0;
         if (diverged_) break;
       }
     }
@@ -119,7 +119,7 @@ class Explorer {
     return true;
   }
 
-  SoftArith m_;
+  SoftArith arith_;
   ProgramState s_;
   int width_ = 1, height_ = 1;
   View shown_ = figure_default::view;
@@ -168,10 +168,10 @@ EMSCRIPTEN_KEEPALIVE bool explorer_program_figure(const char* time, int figure) 
   using namespace talvo;
   const std::optional<TimeOfDay> time_of_day = parse_time_of_day(time);
   if (!time_of_day || figure < 1) return false;
-  SoftArith m;
+  SoftArith arith;
   RandomState random;
-  seed_random(random, static_cast<double>(clock_reading(*time_of_day, m)));
-  for (int f = 1; f <= figure; ++f) explorer().figure = program_figure(random, m);
+  seed_random(random, static_cast<double>(clock_reading(*time_of_day, arith)));
+  for (int f = 1; f <= figure; ++f) explorer().figure = program_figure(random, arith);
   return true;
 }
 

@@ -16,11 +16,11 @@ int main(int argc, char** argv) {
   const PageRequest request = read_page_options(parameters);
   if (!request.refusal.empty()) Page::refuse(request.refusal);
   // Never returns: the services end the program, normally or with an error report.
-  with_arith(choose_arith(false), [&](auto& m) {
-    WebServices<std::remove_cvref_t<decltype(m)>> services(m, request.options,
-                                                           request.keep_screen_on);
+  with_arith(choose_arith(false), [&](auto& arith) {
+    WebServices<std::remove_cvref_t<decltype(arith)>> services(arith, request.options,
+                                                               request.keep_screen_on);
     ProgramState state;
     RandomState random;
-    run_program(state, random, m, services);
+    run_program(state, random, arith, services);
   });
 }

@@ -159,12 +159,12 @@ int main() {
     write_standard_output(no87.notice);
     // Never returns: the services end the program, normally or with an error report,
     // by throwing ProgramEnd.
-    const ArithKind arith = run.options.arith.value_or(choose_arith(no87.software));
-    with_arith(arith, [&](auto& m) {
-      WindowsServices services(m, run.options, run.showing, run.terminals);
+    const ArithKind kind = run.options.arith.value_or(choose_arith(no87.software));
+    with_arith(kind, [&](auto& arith) {
+      WindowsServices services(arith, run.options, run.showing, run.terminals);
       ProgramState state;
       RandomState random;
-      run_program(state, random, m, services);
+      run_program(state, random, arith, services);
     });
   } catch (const ProgramEnd& end) {
     return end.status;
