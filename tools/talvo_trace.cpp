@@ -16,6 +16,7 @@
 #include "figure/arith/backend.hpp"
 #include "figure/arith/native.hpp"
 #include "figure/clock_reading.hpp"
+#include "figure/driver.hpp"
 #include "figure/orbit.hpp"
 #include "figure/program_state.hpp"
 #include "figure/run_time_error.hpp"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "figure/arith/arith.hpp"
+#include "figure/driver.hpp"
 #include "figure/orbit.hpp"
 #include "figure/program_state.hpp"
 #include "figure/random.hpp"

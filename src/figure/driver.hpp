@@ -18,6 +18,15 @@
 #include "figure/run_time_error.hpp"
 #include "figure/services.hpp"
 
+// Marks a function whose loop keeps a ProgramState in registers: GCC would pack
+// neighbouring fields into vectors there and send some through memory on every
+// step. Clang needs no telling.
+#if defined(__GNUC__) && !defined(__clang__)
+#define TALVO_STATE_IN_REGISTERS [[gnu::optimize("no-tree-slp-vectorize")]]
+#else
+#define TALVO_STATE_IN_REGISTERS
+#endif
+
 namespace talvo {
 
 namespace driver_constant {

@@ -7,15 +7,6 @@
 
 #include "figure/real.hpp"
 
-// Marks a function whose loop keeps a ProgramState in registers: GCC would pack
-// neighbouring fields into vectors there and send some through memory on every
-// step. Clang needs no telling.
-#if defined(__GNUC__) && !defined(__clang__)
-#define TALVO_STATE_IN_REGISTERS [[gnu::optimize("no-tree-slp-vectorize")]]
-#else
-#define TALVO_STATE_IN_REGISTERS
-#endif
-
 namespace talvo {
 
 // The orbit's state. c, w and x2 keep the short names of the map's formulas:

@@ -14,6 +14,7 @@
 #include "figure/arith/soft_arith.hpp"
 #include "figure/clock_reading.hpp"
 #include "figure/colouring.hpp"
+#include "figure/driver.hpp"
 #include "figure/figure.hpp"
 #include "figure/orbit.hpp"
 #include "figure/time_of_day.hpp"
