@@ -4,7 +4,6 @@
 // interrupt keeps the tick count in memory; a reading loads that word and converts
 // only when it has changed, so it costs about one load.
 
-#include <algorithm>
 #include <atomic>
 #include <concepts>
 #include <cstdint>
@@ -16,6 +15,7 @@
 #include "figure/arith/backend.hpp"
 #include "figure/clock_reading.hpp"
 #include "figure/real.hpp"
+#include "figure/time_of_day.hpp"
 #include "time/system_time.hpp"
 
 namespace talvo {
@@ -33,9 +33,8 @@ class DayHundredths {
       local_second_ = now.seconds;
       local_ = zone_.local(now.seconds);
     }
-    // A leap second (60) would read past the end of the day.
-    return ((local_.tm_hour * 60 + local_.tm_min) * 60 + std::min(local_.tm_sec, 59)) * 100 +
-           static_cast<std::int32_t>(now.nanoseconds / 10'000'000);
+    const TimeOfDay t = time_of_day_at(local_, now.nanoseconds);
+    return ((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths;
   }
 
  private:

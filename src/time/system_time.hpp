@@ -32,12 +32,18 @@ struct SystemTime {
 // platform's waits; a system call on some platforms, so not for the point loop.
 std::uint64_t elapsed_ns();
 
-// The local time of day now, to the hundredth, read once.
+// The time of day `local` shows, `nanoseconds` into its second, to the hundredth. A
+// leap second (60) is read as the minute's last, so that no reading lies past the
+// end of the day.
+inline TimeOfDay time_of_day_at(const std::tm& local, long nanoseconds) {
+  return {local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
+          static_cast<int>(nanoseconds / 10'000'000)};
+}
+
+// The local time of day now, read once.
 inline TimeOfDay time_of_day_now() {
   const RealTime now = SystemTime::now();
-  const std::tm local = SystemTime::local(now.seconds);
-  return {local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
-          static_cast<int>(now.nanoseconds / 10'000'000)};
+  return time_of_day_at(SystemTime::local(now.seconds), now.nanoseconds);
 }
 
 }  // namespace talvo
