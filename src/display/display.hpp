@@ -161,9 +161,6 @@ class GraphicsScreen {
   static constexpr std::uint8_t low_byte(std::int16_t value) {
     return static_cast<std::uint8_t>(value);
   }
-  static constexpr std::uint8_t shown_attribute(std::int16_t attribute) {
-    return std::min(low_byte(attribute), max_attribute);
-  }
   static constexpr bool on_screen(Pixel pixel) {
     return pixel.column >= 0 && pixel.column < frame_width && pixel.row >= 0 &&
            pixel.row < frame_height;

@@ -7,6 +7,7 @@
 // so the point loop pays nothing and the reader sees each byte whole, as it was at
 // some moment, and the next refresh catches up.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,11 @@ inline constexpr int frame_width = 640;
 inline constexpr int frame_height = 200;
 inline constexpr int frame_pixels = frame_width * frame_height;
 inline constexpr std::uint8_t max_attribute = 15;
+
+// The attribute a pixel is given: the low byte, above 15 drawn as 15.
+constexpr std::uint8_t shown_attribute(std::int16_t attribute) {
+  return std::min(static_cast<std::uint8_t>(attribute), max_attribute);
+}
 
 namespace shared_byte {
 // The compilers' atomic built-ins, which std::atomic_ref wraps: the web's standard

@@ -24,7 +24,7 @@ namespace talvo {
 struct AttributePixels {
   using Value = std::uint8_t;
   static constexpr void add(Value& pixel, std::int16_t attribute) {
-    pixel = std::min(static_cast<std::uint8_t>(attribute), max_attribute);
+    pixel = shown_attribute(attribute);
   }
 };
 

@@ -38,7 +38,7 @@ constexpr std::array<std::uint32_t, max_attribute + 1> attribute_pixels = [] {
 struct CanvasPixels {
   using Value = std::uint32_t;
   static constexpr void add(Value& pixel, std::int16_t attribute) {
-    pixel = attribute_pixels[std::min(static_cast<std::uint8_t>(attribute), max_attribute)];
+    pixel = attribute_pixels[shown_attribute(attribute)];
   }
 };
 
@@ -74,7 +74,7 @@ class Explorer {
       const Real x = s.x, y = s.y;
       map_step(s, arith_);
       canvas.plot_point(x, y, attribute);
-      if (!native::is_finite(s.y)) [[unlikely]] {
+      if (!step_is_finite<SoftArith>(s)) [[unlikely]] {
         diverged_ = arith_.take_faults() != 0;
         if (diverged_) break;
       }
