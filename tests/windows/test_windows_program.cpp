@@ -196,13 +196,16 @@ bool saver_shows_on_both(const VirtualScreen& screen, Rect first, Rect second) {
 // With two monitors the saver covers both, the figure on each at 4:3 in its own area,
 // and a move on the second ends it. Wine finds the monitors through Xinerama when
 // told not to ask XRandR; a new prefix learns of them only once the saver's window
-// is up, which then grows over them.
+// is up, which then grows over them. The prefix comes to rest after the setting:
+// a Wine process that reg's server started without a display, still there when the
+// saver joins, could give the saver a desktop with no display at all.
 TEST_F(WindowsProgram, SaverCoversEveryMonitorAndEndsOnAMoveOnTheSecond) {
   constexpr int head_width = 640, head_height = 480;
   const VirtualScreen two_heads(VirtualScreen::TwoHeads{head_width, head_height});
   WineRun xinerama(prefix_, nullptr, "reg",
                    {"add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "UseXRandR", "/d", "N", "/f"});
   ASSERT_EQ(xinerama.exit_status(60s), 0) << xinerama.standard_error();
+  prefix_.wait_till_at_rest();
   move_mouse(two_heads, head_width / 2, head_height / 2);
   WineRun saver(prefix_, &two_heads, windows_program("talvo.scr").string(), {"/s"});
   const Rect first{0, 0, head_width, head_height}, second{head_width, 0, head_width, head_height};
