@@ -73,8 +73,7 @@ class GraphicsScreen {
       PixelThresholds::Pixel pixel;
       if (!thresholds_.estimate_is_right(x, y, pixel)) [[unlikely]]
         return plot_off_estimate(x, y, attribute);
-      frame_.set(static_cast<int>(pixel.column), static_cast<int>(pixel.row),
-                 shown_attribute(attribute));
+      draw_found(pixel, attribute);
       return std::nullopt;
     }
     return plot_exactly(x, y, attribute);
@@ -118,10 +117,8 @@ class GraphicsScreen {
   // The points whose estimate missed, out of the point loop's way: beside a threshold
   // the table still tells; off it, double where that decides, else the exact formula.
   [[gnu::noinline]] DisplayResult plot_off_estimate(Real x, Real y, std::int16_t attribute) {
-    const PixelThresholds::Pixel pixel = thresholds_.pixel_of(x, y);
-    if (pixel.column != PixelThresholds::beyond && pixel.row != PixelThresholds::beyond) {
-      frame_.set(static_cast<int>(pixel.column), static_cast<int>(pixel.row),
-                 shown_attribute(attribute));
+    if (const PixelThresholds::Pixel pixel = thresholds_.pixel_of(x, y); pixel.found()) {
+      draw_found(pixel, attribute);
       return std::nullopt;
     }
     const NativePosition position = native_position_of(x, y);
@@ -150,6 +147,12 @@ class GraphicsScreen {
       return;
     }
     draw({wrap_to_int16(column), wrap_to_int16(row)}, attribute);
+  }
+
+  // A pixel the table found, which is on the frame.
+  void draw_found(PixelThresholds::Pixel pixel, std::int16_t attribute) {
+    frame_.set(static_cast<int>(pixel.column), static_cast<int>(pixel.row),
+               shown_attribute(attribute));
   }
 
   void draw(Pixel pixel, std::int16_t attribute) {

@@ -143,10 +143,11 @@ class AxisThresholds {
 // The columns and rows of a window on a frame of any size.
 class PixelThresholds {
  public:
-  struct Pixel {
-    std::uint32_t column, row;  // AxisThresholds::beyond in either where not found
-  };
   static constexpr std::uint32_t beyond = AxisThresholds<false>::beyond;
+  struct Pixel {
+    std::uint32_t column, row;  // beyond in either where not found
+    bool found() const { return column != beyond && row != beyond; }
+  };
 
   // Finds the thresholds of `window` with the exact formula on `arith`, or leaves the table
   // empty where the window's factors are not finite. Never faults: every position it

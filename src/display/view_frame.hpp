@@ -64,8 +64,7 @@ class ViewFrame {
   // Beside a threshold the table still tells; off it, or off the frame, the exact
   // formula, held within the frame's edges so that it never faults.
   [[gnu::noinline]] void plot_off_estimate(Real x, Real y, std::int16_t attribute) {
-    PixelThresholds::Pixel pixel = thresholds_.pixel_of(x, y);
-    if (pixel.column != PixelThresholds::beyond && pixel.row != PixelThresholds::beyond) {
+    if (const PixelThresholds::Pixel pixel = thresholds_.pixel_of(x, y); pixel.found()) {
       return draw(pixel, attribute);
     }
     if (!native::is_finite(x) || !native::is_finite(y)) return;
