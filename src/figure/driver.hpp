@@ -135,19 +135,26 @@ inline bool step_is_finite(const ProgramState& s) {
   return native::is_finite(s.y);
 }
 
-// Plots the current point, steps the map and polls once; true when a key came.
+// Plots the current point and steps the map; false when the step may have faulted.
 // The plot comes after the step, on a copy of the point: its frame store, whose
 // address waits for two conversions, then no longer holds up the step's loads. The
-// step's only fault stores an infinity and is checked after the plot, so a plot
+// step's only fault stores an infinity and is looked at after the plot, so a plot
 // fault is still the one reported first.
-template <ArithBackend Arith, DriverServices Services>
-[[gnu::always_inline]] inline bool point_then_key(ProgramState& s, Arith& arith,
-                                                  Services& services) {
+template <ArithBackend Arith, class Plotter>
+[[gnu::always_inline]] inline bool point_then_step(ProgramState& s, Arith& arith,
+                                                   Plotter& plotter) {
   const std::int16_t attribute = count_point(s);
   const Real x = s.x, y = s.y;
   map_step(s, arith);
-  services.plot_point(x, y, attribute);
-  if (!step_is_finite<Arith>(s)) [[unlikely]]
+  plotter.plot_point(x, y, attribute);
+  return step_is_finite<Arith>(s);
+}
+
+// Plots the current point, steps the map and polls once; true when a key came.
+template <ArithBackend Arith, DriverServices Services>
+[[gnu::always_inline]] inline bool point_then_key(ProgramState& s, Arith& arith,
+                                                  Services& services) {
+  if (!point_then_step(s, arith, services)) [[unlikely]]
     check_faults(arith, services, place::map_step);
   return !services.poll_key().empty();
 }

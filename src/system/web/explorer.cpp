@@ -70,11 +70,7 @@ class Explorer {
     ProgramState s = s_;
     Canvas& canvas = *canvas_;
     for (int i = 0; i < points; ++i) {
-      const std::int16_t attribute = count_point(s);
-      const Real x = s.x, y = s.y;
-      map_step(s, arith_);
-      canvas.plot_point(x, y, attribute);
-      if (!step_is_finite<SoftArith>(s)) [[unlikely]] {
+      if (!point_then_step(s, arith_, canvas)) [[unlikely]] {
         diverged_ = arith_.take_faults() != 0;
         if (diverged_) break;
       }
