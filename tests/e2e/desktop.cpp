@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,10 +47,6 @@ Session session_of(WindowManager manager, const std::string& bus) {
 CommandResult run_tool(const std::vector<std::string>& command,
                        const std::vector<std::string>& environment) {
   return run_command(command, environment, 10s);
-}
-
-bool succeeded(const CommandResult& result) {
-  return WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0;
 }
 
 // The largest mapped window of that class, if one is mapped: Xfce's second panel, a

@@ -1,13 +1,11 @@
 #include "headless_compositor.hpp"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
@@ -17,39 +15,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* compositor_user = "nobody";
-
-// Gives `folder` to the compositor's user, who alone may enter it, as a session's
-// runtime folder is kept.
-void give_to_the_user(const fs::path& folder) {
-  const passwd* user = getpwnam(compositor_user);
-  if (user == nullptr) throw std::runtime_error("no user \"nobody\" to run a compositor as");
-  fs::create_directory(folder);
-  if (chown(folder.c_str(), user->pw_uid, user->pw_gid) != 0 || chmod(folder.c_str(), 0700) != 0) {
-    throw std::system_error(errno, std::generic_category(), "giving " + folder.string());
-  }
-}
-
+// The compositor, run by user "nobody".
 std::vector<std::string> command_of(Compositor compositor, const fs::path& home) {
-  std::vector<std::string> command{"setpriv", "--reuid=nobody", "--regid=nogroup",
-                                   "--clear-groups"};
   if (compositor == Compositor::weston) {
-    command.insert(command.end(), {"weston", "--backend=headless-backend.so", "--idle-time=0",
-                                   "--socket=wayland-talvo"});
-  } else {
-    // An empty configuration: no bar, no terminal, nothing but the compositor.
-    std::ofstream(home / "sway-config");
-    command.insert(command.end(), {"sway", "--config", (home / "sway-config").string()});
+    return as_nobody(
+        {"weston", "--backend=headless-backend.so", "--idle-time=0", "--socket=wayland-talvo"});
   }
-  return command;
+  // An empty configuration: no bar, no terminal, nothing but the compositor.
+  std::ofstream(home / "sway-config");
+  return as_nobody({"sway", "--config", (home / "sway-config").string()});
 }
 
 }  // namespace
 
 HeadlessCompositor::HeadlessCompositor(Compositor compositor) {
-  // The user must pass through the test's own folder to reach the runtime folder.
+  // The user must pass through the test's own folder to reach the runtime folder,
+  // which it alone may enter, as a session's runtime folder is kept.
   chmod(directory_.path().c_str(), 0711);
-  give_to_the_user(runtime());
+  fs::create_directory(runtime());
+  give_to_nobody(runtime());
+  if (chmod(runtime().c_str(), 0700) != 0) {
+    throw std::system_error(errno, std::generic_category(), "chmod " + runtime().string());
+  }
   const UniqueFd log = open_file(directory_.path() / "log", O_WRONLY | O_CREAT);
   process_.emplace(command_of(compositor, directory_.path()),
                    std::vector<std::string>{path_variable(), "HOME=" + runtime().string(),

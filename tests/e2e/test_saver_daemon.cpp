@@ -5,10 +5,8 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,15 +30,6 @@ namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* daemon_user = "nobody";
-
-// `command` run as the daemon's user.
-std::vector<std::string> as_daemon_user(std::vector<std::string> command) {
-  command.insert(command.begin(),
-                 {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
-  return command;
-}
 
 std::string proc_file(pid_t pid, const char* name) {
   return read_file(fs::path("/proc") / std::to_string(pid) / name);
@@ -85,29 +74,20 @@ std::string command_line(pid_t pid) {
   return arguments;
 }
 
-// Gives `file` to the daemon's user.
-void give_to_daemon_user(const fs::path& file) {
-  const passwd* user = getpwnam(daemon_user);
-  if (user == nullptr || chown(file.c_str(), user->pw_uid, user->pw_gid) != 0) {
-    throw std::system_error(errno, std::generic_category(), "chown " + file.string());
-  }
-}
-
-bool succeeded(const CommandResult& result) {
-  return WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0;
-}
-
 // Gives `home` to the daemon's user; says what stops that user from running
 // `program` here, or nothing.
 std::string why_the_user_cannot_run(const fs::path& home, const fs::path& program) {
-  const passwd* user = getpwnam(daemon_user);
-  if (user == nullptr) return "no user \"nobody\" on this machine";
-  if (chown(home.c_str(), user->pw_uid, user->pw_gid) != 0 || chmod(home.c_str(), 0755) != 0) {
+  try {
+    give_to_nobody(home);
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  if (chmod(home.c_str(), 0755) != 0) {
     return "cannot give the home folder to user \"nobody\": " + std::string(strerror(errno));
   }
-  const CommandResult checked = run_command(
-      as_daemon_user({"/bin/sh", "-c", "test -x \"$0\" && test -w \"$1\"", program, home}),
-      {path_variable()}, 10s);
+  const CommandResult checked =
+      run_command(as_nobody({"/bin/sh", "-c", "test -x \"$0\" && test -w \"$1\"", program, home}),
+                  {path_variable()}, 10s);
   if (!succeeded(checked)) {
     return fmt::format("user \"nobody\" cannot run {} or write in {} (setpriv status {})",
                        program.string(), home.string(), checked.status);
@@ -167,7 +147,7 @@ void write_list_of_two(const fs::path& home) {
       << "timeout: 0:30:00\ncycle: 0\nlock: False\nfade: False\nunfade: False\n"
       << "splash: False\nmode: one\nselected: 0\n"
       << "programs: " << talvo << " -root \\n\\\n  " << talvo << " --pace 10^4.301 -root \\n\n";
-  give_to_daemon_user(home / ".xscreensaver");
+  give_to_nobody(home / ".xscreensaver");
 }
 
 // The X screen saver daemon, finding the programs of its list in `path` ("PATH=...").
@@ -179,7 +159,7 @@ class SaverDaemon {
                      "XDG_RUNTIME_DIR=" + home.string()} {
     log_ = open_file(home / "log", O_WRONLY | O_CREAT);
     daemon_.emplace(
-        as_daemon_user({"xscreensaver", "-no-splash", "-verbose"}), environment_,
+        as_nobody({"xscreensaver", "-no-splash", "-verbose"}), environment_,
         std::vector<Redirect>{{STDOUT_FILENO, log_.get()}, {STDERR_FILENO, log_.get()}});
   }
 
@@ -189,8 +169,7 @@ class SaverDaemon {
   // or does not run yet.
   bool command(std::vector<std::string> words) const {
     words.insert(words.begin(), "xscreensaver-command");
-    const CommandResult done = run_command(words, environment_, 10s, true);
-    return WIFEXITED(done.status) && WEXITSTATUS(done.status) == 0;
+    return succeeded(run_command(words, environment_, 10s, true));
   }
 
  private:
@@ -312,7 +291,7 @@ TEST_F(XScreensaverForANewUser, ListsTalvoFirstAfterTheManualsSteps) {
   const std::string steps = xscreensaver_steps(installed.manual());
   ASSERT_NE(steps, "") << "no steps in the manual";
   const CommandResult done =
-      run_command(as_daemon_user({"/bin/sh", "-ec", steps}),
+      run_command(as_nobody({"/bin/sh", "-ec", steps}),
                   {path_variable(), "HOME=" + home.path().string()}, 10s, true);
   ASSERT_TRUE(succeeded(done)) << steps << done.output;
   const std::string list = read_file(home.path() / ".xscreensaver");
@@ -352,14 +331,13 @@ class MateSaver {
     write_settings();
     log_ = open_file(home / "log", O_WRONLY | O_CREAT);
     const std::vector<Redirect> to_log{{STDOUT_FILENO, log_.get()}, {STDERR_FILENO, log_.get()}};
-    bus_.emplace(as_daemon_user({"dbus-daemon", "--session", "--nofork", "--address=" + bus}),
+    bus_.emplace(as_nobody({"dbus-daemon", "--session", "--nofork", "--address=" + bus}),
                  environment_, to_log);
     if (!eventually([&] { return fs::exists(home / "bus"); }, 10s)) {
       throw std::runtime_error("the session's message bus did not start");
     }
-    saver_.emplace(
-        installed.in_place(as_daemon_user({"mate-screensaver", "--no-daemon", "--debug"})),
-        environment_, to_log);
+    saver_.emplace(installed.in_place(as_nobody({"mate-screensaver", "--no-daemon", "--debug"})),
+                   environment_, to_log);
   }
 
   pid_t pid() const { return saver_->pid(); }
@@ -368,7 +346,7 @@ class MateSaver {
   // refuses or does not listen yet.
   bool command(const std::string& word) const {
     return succeeded(
-        run_command(as_daemon_user({"mate-screensaver-command", word}), environment_, 10s, true));
+        run_command(as_nobody({"mate-screensaver-command", word}), environment_, 10s, true));
   }
 
  private:
@@ -378,9 +356,9 @@ class MateSaver {
     std::ofstream(folder / "keyfile") << "[org/mate/screensaver]\nmode='single'\n"
                                       << "themes=['screensavers-talvo']\nlock-enabled=false\n";
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(home_ / ".config")) {
-      give_to_daemon_user(entry.path());
+      give_to_nobody(entry.path());
     }
-    give_to_daemon_user(home_ / ".config");
+    give_to_nobody(home_ / ".config");
   }
 
   fs::path home_;

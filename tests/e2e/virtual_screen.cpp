@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -92,7 +91,7 @@ VirtualScreen::VirtualScreen(TwoMonitors monitors)
 std::string VirtualScreen::find_window(const std::string& title) const {
   const CommandResult found = run_command(
       {"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, tool_environment_, 10s);
-  if (!WIFEXITED(found.status) || WEXITSTATUS(found.status) != 0) return {};
+  if (!succeeded(found)) return {};
   return found.output.substr(0, found.output.find('\n'));
 }
 
@@ -108,7 +107,7 @@ void VirtualScreen::run_xdotool(const std::vector<std::string>& arguments) const
 
 void VirtualScreen::run_tool(std::vector<std::string> command) const {
   const CommandResult done = run_command(command, tool_environment_, 10s);
-  if (!WIFEXITED(done.status) || WEXITSTATUS(done.status) != 0) {
+  if (!succeeded(done)) {
     throw std::runtime_error(command.front() + " failed: " + command.at(1));
   }
 }
@@ -184,7 +183,7 @@ void VirtualScreen::ask_to_close(const std::string& title) const {
 Picture VirtualScreen::screenshot() const {
   const CommandResult shot =
       run_command({"import", "-window", "root", "-depth", "8", "ppm:-"}, tool_environment_, 20s);
-  if (!WIFEXITED(shot.status) || WEXITSTATUS(shot.status) != 0) {
+  if (!succeeded(shot)) {
     throw std::runtime_error("import could not take a screenshot");
   }
   return Picture::from_ppm(shot.output);

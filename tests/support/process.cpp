@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -191,6 +192,20 @@ CommandResult run_command(const std::vector<std::string>& argv,
   const std::optional<int> status = child.wait_for_exit(std::max(left, Milliseconds(0)));
   if (!status) throw std::runtime_error(argv[0] + " did not end in time");
   return {*status, std::move(output)};
+}
+
+std::vector<std::string> as_nobody(std::vector<std::string> command) {
+  command.insert(command.begin(),
+                 {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+  return command;
+}
+
+void give_to_nobody(const std::filesystem::path& file) {
+  const passwd* user = getpwnam("nobody");
+  if (user == nullptr) throw std::runtime_error("no user \"nobody\" on this machine");
+  if (chown(file.c_str(), user->pw_uid, user->pw_gid) != 0) {
+    throw_errno(errno, "cannot give " + file.string() + " to user \"nobody\"");
+  }
 }
 
 Milliseconds processor_time(pid_t pid) {

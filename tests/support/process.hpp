@@ -3,6 +3,7 @@
 // and killed when the owner goes, so that a failing test leaves nothing behind.
 
 #include <sys/types.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -103,12 +104,24 @@ struct CommandResult {
   std::string output;
 };
 
+// Whether it ended by exiting with 0.
+inline bool succeeded(const CommandResult& result) {
+  return WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0;
+}
+
 // Runs a helper program to its end and collects its standard output; throws when it
 // does not end within `timeout`. Its standard error goes where the test's goes, unless
 // `join_error` sends it into the output too.
 CommandResult run_command(const std::vector<std::string>& argv,
                           const std::vector<std::string>& environment, Milliseconds timeout,
                           bool join_error = false);
+
+// `command` run by user "nobody" in group "nogroup" alone, as an ordinary user runs it
+// (through setpriv, which takes root).
+std::vector<std::string> as_nobody(std::vector<std::string> command);
+// Gives `file` to user "nobody" and that user's group; throws when there is no such
+// user or the file cannot be given.
+void give_to_nobody(const std::filesystem::path& file);
 
 // Tries `condition` every few milliseconds until it holds or `timeout` has passed;
 // the machine may be loaded, so the tests poll rather than sleep a fixed time.

@@ -268,11 +268,8 @@ TEST(RenderOutput, RefusesWhatCannotBeWrittenBeforeTheFirstPoint) {
 // In a sticky folder only a file's owner may replace it, though others may write it.
 TEST(RenderOutput, AnotherUsersFileInAStickyFolderIsRefusedBeforeTheFirstPoint) {
   if (geteuid() != 0) GTEST_SKIP() << "running as another user takes root";
-  const std::vector<std::string> as_nobody{"setpriv", "--reuid=nobody", "--regid=nogroup",
-                                           "--clear-groups"};
-  std::vector<std::string> command = as_nobody;
-  command.insert(command.end(), {"test", "-x", render_program()});
-  if (run_command(command, {path_variable()}, 10s).status != 0) {
+  if (!succeeded(
+          run_command(as_nobody({"test", "-x", render_program()}), {path_variable()}, 10s))) {
     GTEST_SKIP() << "user nobody cannot run " << render_program();
   }
   const TemporaryDirectory directory;
@@ -283,9 +280,9 @@ TEST(RenderOutput, AnotherUsersFileInAStickyFolderIsRefusedBeforeTheFirstPoint) 
   const fs::path file = sticky / "theirs.png";
   write_text_file(file, "old");
   ASSERT_EQ(chmod(file.c_str(), 0666), 0);
-  command = as_nobody;
-  command.insert(command.end(), {render_program(), "--points", endless, "--output", file});
-  const CommandResult run = run_command(command, {path_variable()}, 60s, true);
+  const CommandResult run =
+      run_command(as_nobody({render_program(), "--points", endless, "--output", file}),
+                  {path_variable()}, 60s, true);
   EXPECT_EQ(describe(run.status), "exit 1") << run.output;
   EXPECT_EQ(run.output,
             fmt::format("talvo-render: {}: another user's file in a sticky folder cannot be "

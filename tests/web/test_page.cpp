@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <cstdint>
@@ -29,6 +28,7 @@ namespace e2e {
 namespace {
 
 using talvo::testing::run_command;
+using talvo::testing::succeeded;
 using talvo::testing::TemporaryDirectory;
 
 struct PageSession {
@@ -50,7 +50,7 @@ std::map<std::string, std::string> run_session(const char* script,
   arguments.insert(arguments.begin(), {TALVO_NODE, script});
   const auto session =
       run_command(arguments, {"PATH=/usr/bin:/bin", "HOME=" + out.path().string()}, 100s);
-  EXPECT_TRUE(WIFEXITED(session.status) && WEXITSTATUS(session.status) == 0) << session.output;
+  EXPECT_TRUE(succeeded(session)) << session.output;
   std::map<std::string, std::string> report;
   std::istringstream lines(session.output);
   for (std::string name, value; lines >> name && std::getline(lines >> std::ws, value);) {
