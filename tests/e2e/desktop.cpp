@@ -20,18 +20,16 @@ const std::string wayland_socket = "wayland-talvo";
 struct Session {
   std::vector<std::vector<std::string>> commands;
   std::string panel_class;  // the panel's window class, as xdotool matches it; empty: none
+  bool bus = false;         // a message bus of its own, started before the commands
 };
 
 // Xfce's panel and manager keep their settings behind the session's message bus.
-Session session_of(WindowManager manager, const std::string& bus) {
+Session session_of(WindowManager manager) {
   switch (manager) {
     case WindowManager::icewm:
       return {{{"icewm"}}, "^TaskBar$"};
     case WindowManager::xfwm4:
-      return {{{"dbus-daemon", "--session", "--nofork", "--address=" + bus},
-               {"xfwm4"},
-               {"xfce4-panel"}},
-              "^Xfce4-panel$"};
+      return {{{"xfwm4"}, {"xfce4-panel"}}, "^Xfce4-panel$", true};
     case WindowManager::openbox:
       return {{{"openbox"}, {"tint2"}}, "^Tint2$"};
     case WindowManager::weston:
@@ -127,29 +125,27 @@ std::string name_of(WindowManager manager) {
 Desktop::Desktop(WindowManager manager, const VirtualScreen& screen,
                  const std::filesystem::path& home) {
   std::filesystem::create_directories(home);
-  const std::string bus = "unix:path=" + (home / "bus").string();
   // No accessibility bus: it would outlive the session.
   environment_ = {path_variable(),
                   screen.display_variable(),
                   "HOME=" + home.string(),
                   "NO_AT_BRIDGE=1",
                   "GTK_A11Y=none",
-                  "DBUS_SESSION_BUS_ADDRESS=" + bus,
+                  "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "bus").string(),
                   "XDG_RUNTIME_DIR=" + home.string()};
   chmod(home.c_str(), 0700);
   if (manager == WindowManager::weston) {
     client_environment_ = {"WAYLAND_DISPLAY=" + (home / wayland_socket).string()};
   }
-  const Session session = session_of(manager, bus);
+  const Session session = session_of(manager);
   const UniqueFd quiet = checked_fd(open("/dev/null", O_WRONLY | O_CLOEXEC), "/dev/null");
   const std::vector<Redirect> chatter_away{{STDOUT_FILENO, quiet.get()},
                                            {STDERR_FILENO, quiet.get()}};
+  if (session.bus) {
+    processes_.push_back(start_session_bus(home / "bus", environment_, chatter_away));
+  }
   for (const auto& command : session.commands) {
     processes_.emplace_back(command, environment_, chatter_away);
-    if (command.front() == "dbus-daemon" &&
-        !eventually([&] { return std::filesystem::exists(home / "bus"); }, 10s)) {
-      throw std::runtime_error("the session's message bus did not start");
-    }
   }
   if (session.panel_class.empty()) {
     await_manager(manager, environment_);
@@ -176,6 +172,19 @@ Desktop::Desktop(WindowManager manager, const VirtualScreen& screen,
     throw std::runtime_error(name_of(manager) + "'s panel was not drawn");
   }
   before_ = earlier;
+}
+
+ChildProcess start_session_bus(const std::filesystem::path& socket,
+                               const std::vector<std::string>& environment,
+                               const std::vector<Redirect>& redirects,
+                               std::vector<std::string> runner) {
+  runner.insert(runner.end(),
+                {"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + socket.string()});
+  ChildProcess bus(runner, environment, redirects);
+  if (!eventually([&] { return std::filesystem::exists(socket); }, 10s)) {
+    throw std::runtime_error("the session's message bus did not start");
+  }
+  return bus;
 }
 
 namespace {

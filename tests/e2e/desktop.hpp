@@ -38,6 +38,13 @@ class Desktop {
   Picture before_;
 };
 
+// A session's message bus listening at `socket`, started by `runner` (as_nobody({})
+// for that user) before it; returns once it listens, and throws if it does not.
+ChildProcess start_session_bus(const std::filesystem::path& socket,
+                               const std::vector<std::string>& environment,
+                               const std::vector<Redirect>& redirects,
+                               std::vector<std::string> runner = {});
+
 // The share of the pixels inside `area` that are the same in both pictures.
 double share_alike(const Picture& a, const Picture& b, Rect area);
 // The share of the pixels of `area` that are `colour`.

@@ -93,7 +93,7 @@ class InputMethod {
       : folder_(folder),
         log_(folder / "calls"),
         quiet_(checked_fd(open("/dev/null", O_WRONLY | O_CLOEXEC), "/dev/null")) {
-    start_session_bus();
+    session_bus_.emplace(start_session_bus(session_socket(), own_environment(), silenced()));
     start_method();
     watch_method_bus();
   }
@@ -113,15 +113,6 @@ class InputMethod {
   // outlives it.
   std::vector<std::string> own_environment() const {
     return {path_variable(), "HOME=" + folder_.string(), "DBUS_SESSION_BUS_ADDRESS=disabled:"};
-  }
-
-  void start_session_bus() {
-    session_bus_.emplace(std::vector<std::string>{"dbus-daemon", "--session", "--nofork",
-                                                  "--address=unix:path=" + session_socket()},
-                         own_environment(), silenced());
-    if (!eventually([&] { return std::filesystem::exists(session_socket()); }, 10s)) {
-      throw std::runtime_error("the session's bus did not start");
-    }
   }
 
   // The method writes its bus's address into a file of its own in the home folder.

@@ -21,6 +21,7 @@
 #include <system_error>
 #include <vector>
 
+#include "desktop.hpp"
 #include "picture.hpp"
 #include "support/process.hpp"
 #include "support/programs.hpp"
@@ -316,7 +317,6 @@ class MateSaver {
  public:
   MateSaver(const VirtualScreen& screen, const fs::path& home, const InstalledTalvo& installed)
       : home_(home) {
-    const std::string bus = "unix:path=" + (home / "bus").string();
     environment_ = {path_variable(),
                     screen.display_variable(),
                     "HOME=" + home.string(),
@@ -325,17 +325,13 @@ class MateSaver {
                     "XDG_DATA_DIRS=" + installed.data_folder().string() + ":/usr/share",
                     "XDG_CURRENT_DESKTOP=MATE",
                     "GSETTINGS_BACKEND=keyfile",
-                    "DBUS_SESSION_BUS_ADDRESS=" + bus,
+                    "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "bus").string(),
                     "NO_AT_BRIDGE=1",
                     "GTK_A11Y=none"};
     write_settings();
     log_ = open_file(home / "log", O_WRONLY | O_CREAT);
     const std::vector<Redirect> to_log{{STDOUT_FILENO, log_.get()}, {STDERR_FILENO, log_.get()}};
-    bus_.emplace(as_nobody({"dbus-daemon", "--session", "--nofork", "--address=" + bus}),
-                 environment_, to_log);
-    if (!eventually([&] { return fs::exists(home / "bus"); }, 10s)) {
-      throw std::runtime_error("the session's message bus did not start");
-    }
+    bus_.emplace(start_session_bus(home / "bus", environment_, to_log, as_nobody({})));
     saver_.emplace(installed.in_place(as_nobody({"mate-screensaver", "--no-daemon", "--debug"})),
                    environment_, to_log);
   }
