@@ -35,13 +35,6 @@ class WindowsProgram : public testing::Test {
   WinePrefix prefix_;
 };
 
-void move_mouse(const VirtualScreen& screen, int x, int y) {
-  const CommandResult moved =
-      run_command({"xdotool", "mousemove", std::to_string(x), std::to_string(y)},
-                  {screen.display_variable(), path_variable()}, 10s);
-  ASSERT_EQ(moved.status, 0) << moved.output;
-}
-
 // The whole screen above everything, at 4:3 with the border black, every lit pixel
 // on the replayed reading's first orbit in its RGBI colour; a key ends it with 0.
 TEST_F(WindowsProgram, DrawsTheReplayedFigureFullScreenAndEndsOnAKey) {
@@ -169,12 +162,12 @@ TEST_F(WindowsProgram, SaverEndsOnAKey) {
 // A move beyond a few pixels ends it, the twitch of a resting hand does not; the
 // argument in either case.
 TEST_F(WindowsProgram, SaverEndsOnAMouseMoveBeyondAFewPixels) {
-  move_mouse(screen_, 500, 400);
+  screen_.move_pointer(500, 400);
   WineRun saver(prefix_, &screen_, windows_program("talvo.scr").string(), {"/S"});
   ASSERT_TRUE(eventually([&] { return saver_shows(screen_); }, 30s)) << saver.standard_error();
-  move_mouse(screen_, 501, 401);
+  screen_.move_pointer(501, 401);
   EXPECT_EQ(saver.exit_status(1s), std::nullopt);
-  move_mouse(screen_, 600, 300);
+  screen_.move_pointer(600, 300);
   EXPECT_EQ(saver.exit_status(), 0) << saver.standard_error();
 }
 
@@ -206,7 +199,7 @@ TEST_F(WindowsProgram, SaverCoversEveryMonitorAndEndsOnAMoveOnTheSecond) {
                    {"add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "UseXRandR", "/d", "N", "/f"});
   ASSERT_EQ(xinerama.exit_status(60s), 0) << xinerama.standard_error();
   prefix_.wait_till_at_rest();
-  move_mouse(two_heads, head_width / 2, head_height / 2);
+  two_heads.move_pointer(head_width / 2, head_height / 2);
   WineRun saver(prefix_, &two_heads, windows_program("talvo.scr").string(), {"/s"});
   const Rect first{0, 0, head_width, head_height}, second{head_width, 0, head_width, head_height};
   ASSERT_TRUE(eventually([&] { return saver_shows_on_both(two_heads, first, second); }, 30s))
@@ -216,7 +209,7 @@ TEST_F(WindowsProgram, SaverCoversEveryMonitorAndEndsOnAMoveOnTheSecond) {
   int step = 0;
   ASSERT_TRUE(eventually(
       [&] {
-        move_mouse(two_heads, head_width * 3 / 2 + (++step % 2) * 20, head_height / 2);
+        two_heads.move_pointer(head_width * 3 / 2 + (++step % 2) * 20, head_height / 2);
         return saver.exit_status(200ms).has_value();
       },
       20s))
