@@ -77,18 +77,24 @@ inline constexpr std::array<Parameters, 7> parameters = {{{0, 0.75F, 0.5F},
                                                           {16777214, 1.0F, 0.0F},
                                                           {16777215, 1.0F, 0.0F}}};
 
-// Figures chosen by their parameters, as the trace test's model gives them: point
-// 299,999 of each (two spiral into the denormals).
+// Figures chosen by their parameters, and by the tools' options that give them; as the
+// trace test's model has them, point 299,999 of each (two spiral into the denormals).
 struct ChosenFigure {
+  std::string_view options;  // as the tools take them
   float a, b, x0, y0;
   PointBits last;
 };
 inline constexpr std::uint64_t chosen_figure_last_point = 299'999;
 inline constexpr std::array<ChosenFigure, 4> chosen_figures = {{
-    {0.81F, 0.9998F, 0, 12.1F, {0xBF03DB95, 0x3FB4B146, 0xBEACD0DE}},
-    {-0.4F, 0.95F, 1, 1, {0x80000007, 0x00000006, 0x00000003}},
-    {0.3F, 1, -10, 5.5F, {0xC1195307, 0xC0C0D890, 0xBFBEB575}},
-    {0.999F, 0.99F, 0.001F, -0.002F, {0x0000001A, 0x00000032, 0x0000001A}},
+    {"--a 0.81", 0.81F, 0.9998F, 0, 12.1F, {0xBF03DB95, 0x3FB4B146, 0xBEACD0DE}},
+    {"--a=-0.4 --b 0.95 --start 1,1", -0.4F, 0.95F, 1, 1, {0x80000007, 0x00000006, 0x00000003}},
+    {"--a 0.3 --b 1 --start=-10,5.5", 0.3F, 1, -10, 5.5F, {0xC1195307, 0xC0C0D890, 0xBFBEB575}},
+    {"--a 0.999 --b 0.99 --start 0.001,-0.002",
+     0.999F,
+     0.99F,
+     0.001F,
+     -0.002F,
+     {0x0000001A, 0x00000032, 0x0000001A}},
 }};
 
 }  // namespace talvo::reference

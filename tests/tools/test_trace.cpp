@@ -112,14 +112,9 @@ TEST(Trace, ALibraryBuiltForFastMathChangesNoPoint) {
   EXPECT_EQ(loaded.out, plain.out);
 }
 
-// A figure chosen by its parameters, as the tool is given it and as the model starts it.
-struct ChosenFigure {
-  std::string options;
-  float a, b, x0, y0;
-};
-
 // The first line and every `every`-th point of `points`, and the last, as the model has them.
-std::string model_trace(const ChosenFigure& f, std::uint64_t points, std::uint64_t every) {
+std::string model_trace(const reference::ChosenFigure& f, std::uint64_t points,
+                        std::uint64_t every) {
   model::Orbit orbit(f.a, f.b, f.x0, f.y0);
   std::string lines = fmt::format("parameters a 0x{:08X} b 0x{:08X} c 0x{:08X}\n",
                                   model::bits(orbit.a), model::bits(orbit.b), model::bits(orbit.c));
@@ -137,13 +132,8 @@ std::string model_trace(const ChosenFigure& f, std::uint64_t points, std::uint64
 // reference's chosen figures, whose last points the other builds check.
 TEST(Trace, AFigureChosenByItsParametersIsTheModelsToTheBit) {
   constexpr std::uint64_t points = reference::chosen_figure_last_point + 1, every = 9'973;
-  const std::array<std::string, reference::chosen_figures.size()> options = {
-      "--a 0.81", "--a=-0.4 --b 0.95 --start 1,1", "--a 0.3 --b 1 --start=-10,5.5",
-      "--a 0.999 --b 0.99 --start 0.001,-0.002"};
-  for (std::size_t i = 0; i < options.size(); ++i) {
-    const reference::ChosenFigure& r = reference::chosen_figures[i];
-    const ChosenFigure f{options[i], r.a, r.b, r.x0, r.y0};
-    const reference::PointBits& last = r.last;
+  for (const reference::ChosenFigure& f : reference::chosen_figures) {
+    const reference::PointBits& last = f.last;
     EXPECT_NE(model_trace(f, points, points)
                   .find(fmt::format("x 0x{:08X} y 0x{:08X} w 0x{:08X}\n", last.x, last.y, last.w)),
               std::string::npos)
