@@ -47,16 +47,22 @@ TEST(TerminalKeys, TypedAtOnceOrOnceThePictureShowsTheyEndIt) {
   }
 }
 
-// Runs `script` in bash with job control, in a session of its own whose controlling
-// terminal is `terminal`, on all three standard streams (bash keeps its jobs apart
-// only so); the script gets the program as $0.
-ChildProcess job_shell(const std::string& script, const Terminal& terminal,
-                       const std::vector<std::string>& environment) {
-  return ChildProcess({"setsid", "-c", "bash", "-c", "set -m; " + script, talvo_program()},
-                      environment,
+// Runs `argv` in a session of its own whose controlling terminal is `terminal`, on
+// all three standard streams (bash keeps its jobs apart only so).
+ChildProcess on_terminal(std::vector<std::string> argv, const Terminal& terminal,
+                         const std::vector<std::string>& environment) {
+  argv.insert(argv.begin(), {"setsid", "-c"});
+  return ChildProcess(argv, environment,
                       {{STDIN_FILENO, terminal.far_end()},
                        {STDOUT_FILENO, terminal.far_end()},
                        {STDERR_FILENO, terminal.far_end()}});
+}
+
+// Runs `script` in bash with job control on `terminal`; the script gets the program
+// as $0.
+ChildProcess job_shell(const std::string& script, const Terminal& terminal,
+                       const std::vector<std::string>& environment) {
+  return on_terminal({"bash", "-c", "set -m; " + script, talvo_program()}, terminal, environment);
 }
 
 std::string output_until(const Terminal& terminal, const std::string& wanted) {
@@ -113,10 +119,8 @@ TEST(TerminalJobs, StoppedUnseenAndContinuedByFgItEndsAtAKey) {
     std::vector<std::string> environment = talvo_base_environment(directory.path());
     environment.insert(environment.end(), {screen.display_variable(),
                                            "HOME=" + directory.path().string(), "PS1=ready$ "});
-    ChildProcess shell({"setsid", "-c", "bash", "--norc", "--noprofile", "-i"}, environment,
-                       {{STDIN_FILENO, terminal.far_end()},
-                        {STDOUT_FILENO, terminal.far_end()},
-                        {STDERR_FILENO, terminal.far_end()}});
+    ChildProcess shell =
+        on_terminal({"bash", "--norc", "--noprofile", "-i"}, terminal, environment);
     output_until(terminal, "ready$ ");
     terminal.type(std::string("'") + talvo_program() + "' --window\n");
     ASSERT_TRUE(eventually([&] { return screen.shows_window("talvo"); }, 20s)) << stop;
