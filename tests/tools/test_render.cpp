@@ -17,11 +17,11 @@
 #include "figure/arith/arith.hpp"
 #include "figure/arith/backend.hpp"
 #include "figure/clock_reading.hpp"
-#include "figure/colouring.hpp"
 #include "figure/driver.hpp"
 #include "render_run.hpp"
 #include "support/backends.hpp"
 #include "support/figure_model.hpp"
+#include "support/palette_rgb.hpp"
 #include "support/process.hpp"
 #include "support/programs.hpp"
 #include "system/display_services.hpp"
@@ -95,8 +95,7 @@ std::vector<std::uint32_t> expected_rgb(const Shown& shown, int width, int heigh
       const int column = (2 * x + 1) * frame_width / (2 * rect.width);
       const int row = (2 * y + 1) * frame_height / (2 * rect.height);
       const Rgb c = rgbi_colour(shown.palette.colour(shown.frame.at(column, row)));
-      rgb[static_cast<std::size_t>((rect.y + y) * width + rect.x + x)] =
-          std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue;
+      rgb[static_cast<std::size_t>((rect.y + y) * width + rect.x + x)] = packed_rgb(c);
     }
   }
   return rgb;
@@ -190,10 +189,6 @@ TEST_P(RenderOn, WritesTheDriversFrameScaledAsTheScreenShowsIt) {
   }
 }
 
-std::uint32_t rgb_of(Rgb c) {
-  return std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue;
-}
-
 // A figure by its parameters on a frame of the picture's own pixels, against the
 // model's frame of that size through the view as widened: the program's palette by
 // each pixel's last point, or, for the density, which pixels were visited. Views of
@@ -261,8 +256,7 @@ TEST_P(RenderOn, ANativeFrameIsTheModelsFrameOfThatSize) {
         mismatches += (decoded.rgb[i] != 0) != (n != 0) ? 1 : 0;
         continue;
       }
-      const auto colour = static_cast<std::uint8_t>(palette_permutation[n % 16]);
-      mismatches += decoded.rgb[i] != (n == 0 ? 0 : rgb_of(rgbi_colour(colour))) ? 1 : 0;
+      mismatches += decoded.rgb[i] != last_point_rgb(n) ? 1 : 0;
     }
     EXPECT_EQ(mismatches, 0U) << name;
     EXPECT_GT(lit, 500U) << name;

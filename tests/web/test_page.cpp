@@ -19,8 +19,8 @@
 #include "display/layout.hpp"
 #include "e2e/expected_figure.hpp"
 #include "e2e/picture.hpp"
-#include "figure/colouring.hpp"
 #include "support/figure_model.hpp"
+#include "support/palette_rgb.hpp"
 #include "support/process.hpp"
 #include "system/version.hpp"
 
@@ -395,11 +395,7 @@ std::size_t differences_from_model(const ExplorerLook& look, float a, float b, f
       differences += (n == 0) != (shown == look.lit.end()) ? 1 : 0;
       continue;
     }
-    const talvo::Rgb c =
-        talvo::rgbi_colour(static_cast<std::uint8_t>(talvo::palette_permutation[n % 16]));
-    differences +=
-        shown->second != (std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue) ? 1
-                                                                                             : 0;
+    differences += shown->second != talvo::testing::last_point_rgb(n) ? 1 : 0;
   }
   return differences;
 }
