@@ -148,6 +148,16 @@ export async function waitFor(call, expression, seconds = 30) {
   return false;
 }
 
+// The points drawn per second over `ms`, counted from a second on, past the start:
+// `counted` is an expression giving [points drawn so far, milliseconds].
+export async function pointsPerSecond(call, counted, ms) {
+  await sleep(1000);
+  const [firstPoints, firstAt] = await evaluate(call, counted);
+  await sleep(ms);
+  const [lastPoints, lastAt] = await evaluate(call, counted);
+  return Math.round((lastPoints - firstPoints) / ((lastAt - firstAt) / 1000));
+}
+
 export async function screenshot(call) {
   const {data} = await call('Page.captureScreenshot', {format: 'png'});
   return Buffer.from(data, 'base64');

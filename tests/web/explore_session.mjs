@@ -1,13 +1,15 @@
 // Opens the explorer in headless chromium at an address, and reports what it drew
 // and how a drag and a zoom changed it.
 //   node explore_session.mjs SITE_DIR QUERY WIDTHxHEIGHT touch|mouse [RATE_MS]
-// With RATE_MS, prints only "points_per_s N": the rate of the first drawing over so long.
-// Prints "name value" lines: for the drawing first shown, after the drag and after
-// the zoom and for a figure of the program, the address, the view shown, the canvas's size, the points drawn and its
-// lit pixels (index:RRGGBB, as taken in one look between two frames).
+// Prints "name value" lines. With RATE_MS, "points_per_s": the rate of the first
+// drawing over so long. Else, for the first drawing, after the drag, after the zoom
+// and for a figure of the program (first_, dragged_, zoomed_, program_): the address,
+// the view shown, the canvas's size, the points drawn, its lit pixels (index:RRGGBB,
+// as taken in one look between two frames) and the message shown; or, when it drew
+// nothing, first_message and first_canvas (drawn or blank). Last, console_errors.
 
-import {attachPage, Browser, consoleErrors, evaluate, navigate, serve, sleep, waitFor} from
-  './chromium.mjs';
+import {attachPage, Browser, consoleErrors, evaluate, navigate, pointsPerSecond, serve, waitFor}
+  from './chromium.mjs';
 
 const [site, query, size, input, rateMs] = process.argv.slice(2);
 const [width, height] = size.split('x').map(Number);
@@ -67,12 +69,8 @@ try {
     throw new Error('the explorer neither drew nor said why');
   }
   if (rateMs) {
-    await sleep(1000);
-    const shown = () => evaluate(call, '[Number(document.body.dataset.points), performance.now()]');
-    const [firstPoints, firstAt] = await shown();
-    await sleep(Number(rateMs));
-    const [lastPoints, lastAt] = await shown();
-    console.log('points_per_s', Math.round((lastPoints - firstPoints) / ((lastAt - firstAt) / 1000)));
+    console.log('points_per_s', await pointsPerSecond(
+        call, '[Number(document.body.dataset.points), performance.now()]', Number(rateMs)));
   } else if (await evaluate(call, 'Boolean(document.body.dataset.points)')) {
     await report(call, 'first');
     const [x, y] = await evaluate(call, `(() => {

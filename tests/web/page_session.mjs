@@ -8,8 +8,8 @@
 import {writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 
-import {attachPage, Browser, consoleErrors, evaluate, navigate, pressKey, screenshot, serve, sleep,
-  waitFor} from './chromium.mjs';
+import {attachPage, Browser, consoleErrors, evaluate, navigate, pointsPerSecond, pressKey,
+  screenshot, serve, sleep, waitFor} from './chromium.mjs';
 
 const [site, query, size, settleText, out] = process.argv.slice(2);
 const [width, height] = size.split('x').map(Number);
@@ -19,12 +19,8 @@ const server = await serve(site);
 const browser = new Browser(width, height);
 // Reports the rate while it draws, then ends it with a key.
 async function watchDrawing(call) {
-  await sleep(1000);
-  const shown = () => evaluate(call, '[talvoPage.shown.points, talvoPage.shown.at]');
-  const [firstPoints, firstAt] = await shown();
-  await sleep(settleMs);
-  const [lastPoints, lastAt] = await shown();
-  console.log('points_per_s', Math.round((lastPoints - firstPoints) / ((lastAt - firstAt) / 1000)));
+  const counted = '[talvoPage.shown.points, talvoPage.shown.at]';
+  console.log('points_per_s', await pointsPerSecond(call, counted, settleMs));
   // The line for a first-time visitor goes after a few seconds.
   await waitFor(call, 'document.getElementById("hint").hidden');
   writeFileSync(join(out, 'drawing.png'), await screenshot(call));
