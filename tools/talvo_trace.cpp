@@ -105,9 +105,7 @@ int trace_reading(const TraceOptions& options, Arith& arith) {
   RandomState random;
   seed_random(random, static_cast<double>(reading));
   if (options.print_parameters) {
-    Figure figure;
-    for (std::uint64_t f = 1; f <= options.figure; ++f) figure = program_figure(random, arith);
-    fmt::print("{}\n", figure_options(figure));
+    fmt::print("{}\n", figure_options(nth_program_figure(random, options.figure, arith)));
     return 0;
   }
   fmt::print("reading {} 0x{:08X}\n", exact_decimal(reading), real_bits(reading));

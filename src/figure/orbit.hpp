@@ -4,6 +4,7 @@
 // rounded to a Real only when stored.
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "figure/arith/backend.hpp"
@@ -28,6 +29,14 @@ Figure program_figure(RandomState& random, Arith& arith) {
   const Real r = random_unit(random);
   return Figure{.a = arith.to_real(arith.load(r) / arith.load(literal::four) +
                                    arith.load(literal::three_quarters))};
+}
+
+// The program's figure n, counted from 1, the earlier ones still taking their draws.
+template <ArithBackend Arith>
+Figure nth_program_figure(RandomState& random, std::uint64_t n, Arith& arith) {
+  Figure figure;
+  for (std::uint64_t f = 1; f <= n; ++f) figure = program_figure(random, arith);
+  return figure;
 }
 
 // Puts the orbit at the figure's start: c and the first w as the program computes

@@ -168,7 +168,7 @@ EMSCRIPTEN_KEEPALIVE bool explorer_program_figure(const char* time, int figure) 
   SoftArith arith;
   RandomState random;
   seed_random(random, static_cast<double>(clock_reading(*time_of_day, arith)));
-  for (int f = 1; f <= figure; ++f) explorer().figure = program_figure(random, arith);
+  explorer().figure = nth_program_figure(random, static_cast<std::uint64_t>(figure), arith);
   return true;
 }
 
