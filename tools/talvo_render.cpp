@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +84,7 @@ struct RenderOptions {
   std::uint64_t figure = 1;
   FigureParameters parameters;
   View view = figure_default::view;
+  View widened_view{};  // the view widened to the picture's aspect, for --frame native
   FrameKind frame = FrameKind::program_frame;
   Colouring colouring = Colouring::palette;
   std::uint64_t points = 10'000'000;
@@ -198,9 +198,8 @@ void render_program_frame(const RenderOptions& options, Arith& arith, PictureMem
 template <class Pixels, ArithBackend Arith>
 void render_native_frame(const RenderOptions& options, Arith& arith, IndexedPicture& picture) {
   RenderProgress progress("points", options.points);
-  const View view = widened_to_aspect(options.view, picture.width, picture.height);
   ViewRenderServices<Arith, Pixels> services(arith, clock_reading(options.time, arith), progress,
-                                             view, {picture.width, picture.height});
+                                             options.widened_view, {picture.width, picture.height});
   draw(options, arith, services, progress);
   const auto& pixels = services.view_frame().pixels();
   if constexpr (std::is_same_v<Pixels, VisitPixels>) {
@@ -292,10 +291,8 @@ RenderOptions parse_options(int argc, char** argv) {
     std::exit(refuse(program, "--colouring density counts visits on --frame native only"));
   }
   if (!size.empty()) options.size = *parse_picture_size(size);
-  const View widened = widened_to_aspect(options.view, options.size.width, options.size.height);
-  if (options.frame == FrameKind::native_frame &&
-      !(std::isfinite(widened.x1) && std::isfinite(widened.x2) && std::isfinite(widened.y1) &&
-        std::isfinite(widened.y2))) {
+  options.widened_view = widened_to_aspect(options.view, options.size.width, options.size.height);
+  if (options.frame == FrameKind::native_frame && !is_finite(options.widened_view)) {
     std::exit(refuse(program,
                      "--view widened to the picture's aspect reaches beyond the "
                      "largest number"));

@@ -4,6 +4,7 @@
 // makes one from each random draw; the tools and the explorer from what was chosen.
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "figure/real.hpp"
@@ -31,6 +32,12 @@ struct Figure {
   View view = figure_default::view;
   friend bool operator==(const Figure&, const Figure&) = default;
 };
+
+// Whether every corner is a number, neither infinite nor NaN.
+inline bool is_finite(const View& view) {
+  return std::isfinite(view.x1) && std::isfinite(view.y1) && std::isfinite(view.x2) &&
+         std::isfinite(view.y2);
+}
 
 // The view widened about its centre, in x or in y, to the aspect of a frame of
 // width x height pixels, so that its pixels are square; the corners sorted. Computed

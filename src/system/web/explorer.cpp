@@ -5,7 +5,6 @@
 #include <emscripten.h>
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -102,11 +101,6 @@ class Explorer {
 
  private:
   static double wide(Real r) { return static_cast<double>(r); }
-
-  static bool is_finite(const View& view) {
-    return std::isfinite(view.x1) && std::isfinite(view.y1) && std::isfinite(view.x2) &&
-           std::isfinite(view.y2);
-  }
 
   bool take_view(double x1, double y1, double x2, double y2) {
     const View view{static_cast<Real>(x1), static_cast<Real>(y1), static_cast<Real>(x2),
