@@ -74,7 +74,7 @@ TALVO_STATE_IN_REGISTERS bool trace_points(ProgramState& figure, Arith& arith, s
       printed = points - 1 - i > every ? i + every : points - 1;
     }
     map_step(s, arith);
-    if (!finite || !native::is_finite(s.y)) [[unlikely]] {
+    if (!finite || !step_is_finite<Arith>(s)) [[unlikely]] {
       if (const FaultFlags faults = arith.take_faults(); faults != 0) {
         fmt::print(stderr, "talvo-trace: run-time error {} after point {}\n",
                    static_cast<int>(fault_error(faults)), i);
