@@ -68,9 +68,8 @@ void remove_temporary_and_end(int number) {
 
 // Signals ignored by the caller (nohup) stay ignored.
 void install_cleanup_handlers() {
-  const sigset_t ending = ending_signals();
   for (int number = 1; number <= SIGRTMAX; ++number) {
-    if (sigismember(&ending, number) != 1) continue;
+    if (!ends_by_default(number)) continue;
     struct sigaction old {};
     sigaction(number, nullptr, &old);
     if (old.sa_handler == SIG_IGN) continue;
@@ -125,9 +124,15 @@ std::string resolved_target(const std::filesystem::path& path) {
   return follow_links(path, [](const std::filesystem::path&) { return false; }).string();
 }
 
-std::optional<std::string> real_path(const std::filesystem::path& path) {
+// The folder a name is in: "." for a name without one.
+std::string folder_of(const std::filesystem::path& path) {
+  const std::filesystem::path parent = path.parent_path();
+  return parent.empty() ? "." : parent.string();
+}
+
+std::optional<std::string> real_path(const std::string& path) {
   std::array<char, PATH_MAX> resolved{};
-  if (realpath(path.empty() ? "." : path.c_str(), resolved.data()) == nullptr) return std::nullopt;
+  if (realpath(path.c_str(), resolved.data()) == nullptr) return std::nullopt;
   return std::string(resolved.data());
 }
 
@@ -138,7 +143,7 @@ std::optional<int> own_descriptor_number(const std::filesystem::path& path) {
   int number = -1;
   const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
   if (name.empty() || error != std::errc() || end != name.data() + name.size()) return std::nullopt;
-  const std::optional<std::string> folder = real_path(path.parent_path());
+  const std::optional<std::string> folder = real_path(folder_of(path));
   const std::optional<std::string> own = real_path("/proc/self");
   if (!folder || !own || !folder->starts_with(*own + "/")) return std::nullopt;
   const std::string_view inside = std::string_view(*folder).substr(own->size());
@@ -168,8 +173,7 @@ bool has_capability(int capability) {
 // folder's or a holder of CAP_FOWNER may put another file in its place.
 bool replacement_forbidden(const std::filesystem::path& target, const struct stat& existing) {
   struct stat folder {};
-  const std::filesystem::path parent = target.parent_path();
-  if (stat(parent.empty() ? "." : parent.c_str(), &folder) != 0) return false;
+  if (stat(folder_of(target).c_str(), &folder) != 0) return false;
   return (folder.st_mode & S_ISVTX) != 0 && existing.st_uid != geteuid() &&
          folder.st_uid != geteuid() && !has_capability(CAP_FOWNER);
 }
@@ -195,6 +199,23 @@ class Descriptor {
  private:
   int number_;
 };
+
+// A stream that owns the descriptor; fails, the descriptor closed, where none can be
+// made.
+std::FILE* stream_owning(int descriptor) {
+  std::FILE* stream = fdopen(descriptor, "wb");
+  if (stream == nullptr) {
+    const int error = errno;
+    close(descriptor);
+    errno = error;
+    fail("");
+  }
+  return stream;
+}
+
+void refuse_a_terminal(int descriptor) {
+  if (isatty(descriptor) == 1) throw OutputFailure("a picture is not written to a terminal");
+}
 
 bool is_device_or_fifo(mode_t mode) { return S_ISCHR(mode) || S_ISFIFO(mode); }
 
@@ -261,7 +282,7 @@ SafeOutput::~SafeOutput() {
 void SafeOutput::open_temporary_beside(const struct stat* existing) {
   const std::filesystem::path target(target_);
   const std::filesystem::path folder = target.parent_path();
-  const std::string shown_folder = folder.empty() ? "." : folder.string();
+  const std::string shown_folder = folder_of(target);
   const long name_max = pathconf(shown_folder.c_str(), _PC_NAME_MAX);
   if (name_max < 0) fail("cannot make a file in " + shown_folder);
   const std::string base = target.filename().string();
@@ -284,11 +305,7 @@ void SafeOutput::open_temporary_beside(const struct stat* existing) {
   temporary_ = pattern;
   std::memcpy(temporary_path.data(), pattern.c_str(), pattern.size() + 1);
   temporary_armed = 1;
-  stream_ = fdopen(descriptor, "wb");
-  if (stream_ == nullptr) {
-    close(descriptor);
-    fail("");
-  }
+  stream_ = stream_owning(descriptor);
 
   if (existing != nullptr && existing->st_nlink > 1) {
     kind_ = Kind::copied_into_links;  // the file itself is rewritten, links and all
@@ -310,34 +327,24 @@ void SafeOutput::write_through_descriptor(int descriptor) {
   const int flags = fcntl(descriptor, F_GETFL);
   if (flags < 0) fail("");
   if ((flags & O_ACCMODE) == O_RDONLY) throw OutputFailure("open for reading only: not written");
-  if (isatty(descriptor) == 1) throw OutputFailure("a picture is not written to a terminal");
+  refuse_a_terminal(descriptor);
   const int copy = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
   if (copy < 0) fail("");
   kind_ = Kind::written_through;
-  stream_ = fdopen(copy, "wb");
-  if (stream_ == nullptr) {
-    close(copy);
-    fail("");
-  }
+  stream_ = stream_owning(copy);
 }
 
 void SafeOutput::open_in_place(const struct stat& existing) {
-  const int descriptor = open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (descriptor < 0) fail("");
+  Descriptor descriptor(open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  if (descriptor.get() < 0) fail("");
   struct stat opened {};
-  const bool same = fstat(descriptor, &opened) == 0 && opened.st_dev == existing.st_dev &&
-                    opened.st_ino == existing.st_ino;
-  if (!same || isatty(descriptor) == 1) {
-    close(descriptor);
-    throw OutputFailure(same ? "a picture is not written to a terminal"
-                             : "changed while it was opened: not written");
+  if (fstat(descriptor.get(), &opened) != 0 || opened.st_dev != existing.st_dev ||
+      opened.st_ino != existing.st_ino) {
+    throw OutputFailure("changed while it was opened: not written");
   }
+  refuse_a_terminal(descriptor.get());
   kind_ = Kind::written_through;
-  stream_ = fdopen(descriptor, "wb");
-  if (stream_ == nullptr) {
-    close(descriptor);
-    fail("");
-  }
+  stream_ = stream_owning(descriptor.release());
 }
 
 void SafeOutput::commit() {
