@@ -27,6 +27,8 @@ case "${1:-}" in
   deb) wanted=("${deb_tools[@]}") ;;
   *) echo "usage: $0 run|web|windows|test|deb" >&2; exit 2 ;;
 esac
+# Each package once, though several sets name it.
+mapfile -t wanted < <(printf '%s\n' "${wanted[@]}" | awk '!seen[$0]++')
 
 missing=()
 for package in "${wanted[@]}"; do
