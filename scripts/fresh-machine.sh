@@ -94,8 +94,7 @@ git -c safe.directory="$repo" -C "$repo" archive HEAD | tar -x -C "$root/root/ta
 
 # The root a mount of its own, as a machine's is: tests that make a mount namespace
 # of their own make "/" private in it, which a plain folder under chroot refuses.
-mount --bind "$root" "$root"
-mounts+=("$root")
+mount_in "" --bind "$root"
 mount --make-private "$root"
 mount_in /proc -t proc proc
 mount_in /sys -t sysfs -o ro sysfs
