@@ -97,9 +97,11 @@ struct Ring {
   std::array<double, sectors> inner, outer;
 };
 
+// The direction of (u, v) as a share of a whole turn, 0 to 1.
+double turn_of(double u, double v) { return std::atan2(v, u) / (2 * M_PI) + 0.5; }
+
 int sector_of(double u, double v) {
-  const double turn = std::atan2(v, u) / (2 * M_PI) + 0.5;  // 0 to 1
-  return std::min(Ring::sectors - 1, static_cast<int>(turn * Ring::sectors));
+  return std::min(Ring::sectors - 1, static_cast<int>(turn_of(u, v) * Ring::sectors));
 }
 
 double sector_angle(int sector) { return ((sector + 0.5) / Ring::sectors - 0.5) * 2 * M_PI; }
@@ -128,8 +130,7 @@ constexpr std::uint8_t ring_fill = 11, ring_edge = 1;
 // ring. Its edges run straight from one sector's middle to the next, as the scalable
 // icon's paths do, so that large icons show no steps.
 bool in_ring(const Ring& ring, double u, double v, double widening) {
-  const double turn = std::atan2(v, u) / (2 * M_PI) + 0.5;  // 0 to 1
-  const double at = turn * Ring::sectors - 0.5;
+  const double at = turn_of(u, v) * Ring::sectors - 0.5;
   const double below = std::floor(at), share = at - below;
   const auto first =
       static_cast<std::size_t>((static_cast<int>(below) + Ring::sectors) % Ring::sectors);
