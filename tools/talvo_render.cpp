@@ -209,15 +209,6 @@ void render_native_frame(const RenderOptions& options, Arith& arith, IndexedPict
   }
 }
 
-CLI::Validator picture_size() {
-  return CLI::Validator(
-      [](std::string& text) -> std::string {
-        if (parse_picture_size(text)) return {};
-        return fmt::format("takes WIDTHxHEIGHT, each from 1 to {}, not {}", largest_side, text);
-      },
-      "");
-}
-
 constexpr const char* render_after_options = R"(
 The points are counted from zero for the figure rendered, as for the program's first
 figure. With standard error on a terminal, a long render shows how far it has come.
@@ -235,18 +226,14 @@ template <class Choice>
 void add_choice(CLI::App& app, const std::string& name, Choice& value,
                 std::array<std::string, 2> words, std::array<Choice, 2> values,
                 const std::string& description) {
-  const auto check = [words](std::string& text) -> std::string {
-    if (text == words[0] || text == words[1]) return {};
-    return fmt::format("takes {} or {}, not {}", words[0], words[1], text);
+  const auto choice = [words, values](const std::string& text) -> std::optional<Choice> {
+    if (text == words[0]) return values[0];
+    if (text == words[1]) return values[1];
+    return std::nullopt;
   };
-  app.add_option_function<std::string>(
-         name,
-         [&value, words, values](const std::string& text) {
-           value = text == words[0] ? values[0] : values[1];
-         },
-         description)
-      ->type_name(words[0] + '|' + words[1])
-      ->check(CLI::Validator(check, ""));
+  add_parsed_option(app, name, value, choice, fmt::format("{} or {}", words[0], words[1]),
+                    description)
+      ->type_name(words[0] + '|' + words[1]);
 }
 
 // Exits after answering --help or --version, or after refusing what it does not
@@ -257,7 +244,6 @@ RenderOptions parse_options(int argc, char** argv) {
   follow_conventions(app, "talvo-render [OPTION]... --output FILE.png", "talvo-render (talvo)",
                      render_after_options);
   std::optional<TimeOfDay> time;
-  std::string size;
   add_arith_option(app, options.arith);
   CLI::Option* time_option =
       add_time_option(app, time, "time of day at start-up, HH:MM:SS.hh (default: now)");
@@ -279,10 +265,10 @@ RenderOptions parse_options(int argc, char** argv) {
                  "points of that figure, counted from zero for it (default 10000000)")
       ->type_name("N")
       ->check(at_least(0));
-  app.add_option("--size", size,
-                 "picture size in pixels, the 4:3 picture centred (default 1280x960)")
-      ->type_name("WxH")
-      ->check(picture_size());
+  add_parsed_option(app, "--size", options.size, parse_picture_size,
+                    fmt::format("WIDTHxHEIGHT, each from 1 to {}", largest_side),
+                    "picture size in pixels, the 4:3 picture centred (default 1280x960)")
+      ->type_name("WxH");
   app.add_option("--output", options.output, "the PNG file to write")
       ->type_name("FILE.png")
       ->required();
@@ -290,7 +276,6 @@ RenderOptions parse_options(int argc, char** argv) {
   if (options.colouring == Colouring::density && options.frame != FrameKind::native_frame) {
     std::exit(refuse(program, "--colouring density counts visits on --frame native only"));
   }
-  if (!size.empty()) options.size = *parse_picture_size(size);
   options.widened_view = widened_to_aspect(options.view, options.size.width, options.size.height);
   if (options.frame == FrameKind::native_frame && !is_finite(options.widened_view)) {
     std::exit(refuse(program,

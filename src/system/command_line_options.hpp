@@ -15,6 +15,21 @@
 
 namespace talvo {
 
+// An option whose text `parse` reads into `value`, refused in the words `takes`.
+template <class Value, class Parse>
+CLI::Option* add_parsed_option(CLI::App& app, const std::string& name, Value& value, Parse parse,
+                               const std::string& takes, const std::string& description) {
+  const auto check = [parse, takes](std::string& text) -> std::string {
+    if (parse(text)) return {};
+    return fmt::format("takes {}, not {}", takes, text);
+  };
+  return app
+      .add_option_function<std::string>(
+          name, [&value, parse](const std::string& text) { value = Value(*parse(text)); },
+          description)
+      ->check(CLI::Validator(check, ""));
+}
+
 // Accepts a whole number of at least `least`, written in plain decimal digits.
 inline CLI::Validator at_least(std::uint64_t least) {
   return CLI::Validator(
@@ -33,16 +48,9 @@ inline CLI::Validator at_least(std::uint64_t least) {
 // --time HH:MM:SS.hh (or HH:MM:SS), a time of day to start from; sets `time`.
 inline CLI::Option* add_time_option(CLI::App& app, std::optional<TimeOfDay>& time,
                                     const std::string& description) {
-  const auto check = [](std::string& text) -> std::string {
-    if (parse_time_of_day(text)) return {};
-    return fmt::format("takes a time of day HH:MM:SS.hh, for example 12:34:56.78, not {}", text);
-  };
-  return app
-      .add_option_function<std::string>(
-          "--time", [&time](const std::string& text) { time = parse_time_of_day(text); },
-          description)
-      ->type_name("HH:MM:SS.hh")
-      ->check(CLI::Validator(check, ""));
+  return add_parsed_option(app, "--time", time, parse_time_of_day,
+                           "a time of day HH:MM:SS.hh, for example 12:34:56.78", description)
+      ->type_name("HH:MM:SS.hh");
 }
 
 // --arith x87|soft: the backend, which otherwise stays `kind` (an ArithKind, or an

@@ -1,7 +1,6 @@
 #include "system/program_options.hpp"
 
 #include <CLI/CLI.hpp>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -27,21 +26,16 @@ constexpr HelpWords usage{"talvo [OPTION]...",
                           "talvo [OPTION]...\n   or: talvo.scr /s | /p HWND | /c[:HWND]"};
 
 // The options whose words differ; the rest say the same everywhere.
-struct OptionWords {
-  const char* name;
-  HelpWords words;
-};
-constexpr std::array<OptionWords, 3> option_words{{
-    {"--window-keys",
-     {"Take the keys from the window whatever standard input is (for launchers)",
-      "Take the keys from the window whatever standard input is (for shortcuts)"}},
-    {"--root",
-     {"Draw as a screen saver into the root window (also -root; X11 only)",
-      "Run as the screen saver on the whole screen, as /s does (also -root)"}},
-    {"--window-id",
-     {"Draw as a screen saver into this X window (also -window-id; X11 only)",
-      "Draw as a screen saver's preview into this window, as /p does (also -window-id)"}},
-}};
+constexpr HelpWords window_keys_words{
+    "Take the keys from the window whatever standard input is (for launchers)",
+    "Take the keys from the window whatever standard input is (for shortcuts)"};
+constexpr HelpWords root_words{
+    "Draw as a screen saver into the root window (also -root; X11 only)",
+    "Run as the screen saver on the whole screen, as /s does (also -root)"};
+constexpr HelpWords window_id_words{
+    "Draw as a screen saver into this X window (also -window-id; X11 only)",
+    "Draw as a screen saver's preview into this window, as /p does (also -window-id)"};
+constexpr HelpWords window_id_type{"ID", "HWND"};
 
 constexpr const char* keys_and_input = R"(
 Keys:
@@ -100,13 +94,6 @@ std::string after_options(HelpPlatform platform) {
          in(saver_words, platform) + in(environment_words, platform) + in(exit_words, platform);
 }
 
-void use_the_platforms_words(CLI::App& app, HelpPlatform platform) {
-  for (const OptionWords& option : option_words) {
-    app.get_option(option.name)->description(in(option.words, platform));
-  }
-  if (platform == HelpPlatform::windows) app.get_option("--window-id")->type_name("HWND");
-}
-
 // The X screen saver daemon's hacks spell their options with one dash.
 std::vector<const char*> with_single_dash_spellings(int argc, const char* const* argv) {
   std::vector<const char*> arguments(argv, argv + argc);
@@ -116,17 +103,6 @@ std::vector<const char*> with_single_dash_spellings(int argc, const char* const*
     if (word == "-window-id") argument = "--window-id";
   }
   return arguments;
-}
-
-CLI::Validator pace_check() {
-  return CLI::Validator(
-      [](std::string& text) -> std::string {
-        if (parse_pace(text)) return {};
-        return fmt::format(
-            "takes a whole number of at least 1, or 10^E with E from 0 to {}, not {}",
-            largest_pace_exponent, text);
-      },
-      "");
 }
 
 CLI::Validator window_id_check() {
@@ -145,23 +121,27 @@ struct SaverChoice {
   std::optional<std::string> window_id;
 };
 
-void describe_options(CLI::App& app, ProgramOptions& options, SaverChoice& saver) {
+void describe_options(CLI::App& app, ProgramOptions& options, SaverChoice& saver,
+                      HelpPlatform platform) {
   add_arith_option(app, options.arith);
   add_time_option(app, options.replay_time,
                   "Start as if the clock had read this time of day at start-up; each figure "
                   "still lasts five minutes by the real clock");
-  app.add_option_function<std::string>(
-         "--pace", [&options](const std::string& text) { options.pace = parse_pace(text); },
-         "Draw at most N points a second, so that a figure visibly grows; N may be written "
-         "10^E, as the screen saver's Speed slider gives it")
-      ->type_name("N")
-      ->check(pace_check());
+  add_parsed_option(
+      app, "--pace", options.pace, parse_pace,
+      fmt::format("a whole number of at least 1, or 10^E with E from 0 to {}",
+                  largest_pace_exponent),
+      "Draw at most N points a second, so that a figure visibly grows; N may be written 10^E, as "
+      "the screen saver's Speed slider gives it")
+      ->type_name("N");
   app.add_flag("--window", options.window,
                "Show the figures in a resizable window rather than on the whole screen; "
                "closing the window ends the program");
-  app.add_flag("--window-keys", options.window_keys);
-  app.add_flag("--root", saver.root);
-  app.add_option("--window-id", saver.window_id)->type_name("ID")->check(window_id_check());
+  app.add_flag("--window-keys", options.window_keys, in(window_keys_words, platform));
+  app.add_flag("--root", saver.root, in(root_words, platform));
+  app.add_option("--window-id", saver.window_id, in(window_id_words, platform))
+      ->type_name(in(window_id_type, platform))
+      ->check(window_id_check());
 }
 
 // The saver mode asked for, as the refusal names it: an option typed before the
@@ -235,8 +215,7 @@ CommandLine read_command_line(int argc, const char* const* argv, const char* han
   follow_conventions(app, in(usage, platform), "talvo", after_options(platform));
   CommandLine line;
   SaverChoice saver;
-  describe_options(app, line.options, saver);
-  use_the_platforms_words(app, platform);
+  describe_options(app, line.options, saver, platform);
   const std::vector<const char*> arguments = with_single_dash_spellings(argc, argv);
   line.exit_status = parse_conventionally(app, argc, arguments.data());
   if (!line.exit_status) line.exit_status = choose_saver_window(saver, handed_over, line.options);

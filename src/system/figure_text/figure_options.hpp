@@ -2,8 +2,6 @@
 // The options that choose a figure by its parameters, read alike by the tools:
 // --a A [--b B] [--start X,Y] in place of a reading, and --view X1,Y1,X2,Y2.
 
-#include <fmt/format.h>
-
 #include <CLI/CLI.hpp>
 #include <array>
 #include <initializer_list>
@@ -11,6 +9,7 @@
 #include <string>
 
 #include "figure/figure.hpp"
+#include "system/command_line_options.hpp"
 #include "system/figure_text/figure_text.hpp"
 
 namespace talvo {
@@ -27,48 +26,29 @@ struct FigureParameters {
   }
 };
 
-namespace figure_option {
-
-// An option whose text `parse` reads into `value`, refused in the words `takes`.
-template <class Value, class Parse>
-CLI::Option* add(CLI::App& app, const std::string& name, Value& value, Parse parse,
-                 const std::string& takes, const std::string& description) {
-  const auto check = [parse, takes](std::string& text) -> std::string {
-    if (parse(text)) return {};
-    return fmt::format("takes {}, not {}", takes, text);
-  };
-  return app
-      .add_option_function<std::string>(
-          name, [&value, parse](const std::string& text) { value = Value(*parse(text)); },
-          description)
-      ->check(CLI::Validator(check, ""));
-}
-
-}  // namespace figure_option
-
 // --a, --b and --start; --b and --start need --a, which excludes `reading_options`.
 inline void add_figure_options(CLI::App& app, FigureParameters& parameters,
                                std::initializer_list<CLI::Option*> reading_options) {
   constexpr const char* decimal = "a decimal number, for example 0.81";
-  CLI::Option* a = figure_option::add(app, "--a", parameters.a, parse_real, decimal,
-                                      "the map's parameter a, in place of a reading's figure");
+  CLI::Option* a = add_parsed_option(app, "--a", parameters.a, parse_real, decimal,
+                                     "the map's parameter a, in place of a reading's figure");
   a->type_name("A");
   for (CLI::Option* reading : reading_options) a->excludes(reading);
-  figure_option::add(app, "--b", parameters.b, parse_real, decimal,
-                     "the map's coefficient b of y (default 0.9998)")
+  add_parsed_option(app, "--b", parameters.b, parse_real, decimal,
+                    "the map's coefficient b of y (default 0.9998)")
       ->type_name("B")
       ->needs(a);
-  figure_option::add(app, "--start", parameters.start, parse_point,
-                     "a point X,Y, for example 0,12.1", "the start point (default 0,12.1)")
+  add_parsed_option(app, "--start", parameters.start, parse_point,
+                    "a point X,Y, for example 0,12.1", "the start point (default 0,12.1)")
       ->type_name("X,Y")
       ->needs(a);
 }
 
 // --view: two corners of the plane, whose x and whose y differ.
 inline CLI::Option* add_view_option(CLI::App& app, View& view) {
-  return figure_option::add(app, "--view", view, parse_view,
-                            "corners X1,Y1,X2,Y2 whose x and y differ, for example -30,-15,30,15",
-                            "the part of the plane shown (default -30,-15,30,15)")
+  return add_parsed_option(app, "--view", view, parse_view,
+                           "corners X1,Y1,X2,Y2 whose x and y differ, for example -30,-15,30,15",
+                           "the part of the plane shown (default -30,-15,30,15)")
       ->type_name("X1,Y1,X2,Y2");
 }
 
