@@ -5,13 +5,13 @@
 #include <fmt/format.h>
 
 #include <CLI/CLI.hpp>
-#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "figure/arith/arith.hpp"
 #include "figure/time_of_day.hpp"
+#include "system/whole_number.hpp"
 
 namespace talvo {
 
@@ -34,10 +34,8 @@ CLI::Option* add_parsed_option(CLI::App& app, const std::string& name, Value& va
 inline CLI::Validator at_least(std::uint64_t least) {
   return CLI::Validator(
       [least](std::string& text) -> std::string {
-        std::uint64_t value = 0;
-        const char* end = text.data() + text.size();
-        const auto [stop, error] = std::from_chars(text.data(), end, value);
-        if (error != std::errc{} || stop != end || value < least) {
+        const std::optional<std::uint64_t> value = whole_number(text);
+        if (!value || *value < least) {
           return fmt::format("takes a whole number of at least {}, not {}", least, text);
         }
         return {};

@@ -8,6 +8,7 @@
 
 #include "system/command_line_conventions.hpp"
 #include "system/command_line_options.hpp"
+#include "system/whole_number.hpp"
 
 namespace talvo {
 namespace {
@@ -180,17 +181,16 @@ std::optional<int> choose_saver_window(const SaverChoice& saver, const char* han
 }  // namespace
 
 std::optional<std::uint64_t> parse_pace(std::string_view text) {
-  const char* end = text.data() + text.size();
   if (!text.starts_with("10^")) {
-    std::uint64_t pace = 0;
-    const auto [stop, error] = std::from_chars(text.data(), end, pace);
-    if (text.empty() || error != std::errc{} || stop != end || pace == 0) return std::nullopt;
+    const std::optional<std::uint64_t> pace = whole_number(text);
+    if (!pace || *pace < 1) return std::nullopt;
     return pace;
   }
   text.remove_prefix(3);
   double exponent = 0;
+  const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, exponent, std::chars_format::fixed);
-  if (text.empty() || error != std::errc{} || stop != end ||
+  if (error != std::errc{} || stop != end ||
       !(exponent >= 0 && exponent <= largest_pace_exponent)) {
     return std::nullopt;
   }
@@ -203,7 +203,7 @@ std::optional<std::uint64_t> parse_window_id(std::string_view text) {
   std::uint64_t id = 0;
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, id, hex ? 16 : 10);
-  if (text.empty() || error != std::errc{} || stop != end || id == 0 || id > largest_window_id) {
+  if (error != std::errc{} || stop != end || id == 0 || id > largest_window_id) {
     return std::nullopt;
   }
   return id;

@@ -2,19 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
+#include <cstdint>
 #include <optional>
+
+#include "system/whole_number.hpp"
 
 namespace talvo {
 namespace {
-
-std::optional<std::uint64_t> whole_number_from_1(std::string_view text) {
-  std::uint64_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc{} || stop != end || value < 1) return std::nullopt;
-  return value;
-}
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -51,8 +45,10 @@ void read_value(std::string_view name, std::string_view written, PageRequest& re
                         std::string(written);
     }
   } else if (name == "pace") {
-    request.options.pace = whole_number_from_1(value);
-    if (!request.options.pace) {
+    const std::optional<std::uint64_t> pace = whole_number(value);
+    if (pace && *pace >= 1) {
+      request.options.pace = pace;
+    } else {
       request.refusal =
           "?pace= takes a whole number of points a second, at least 1, not " + std::string(written);
     }

@@ -2,9 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
+#include <cstdint>
 #include <string_view>
-#include <system_error>
+
+#include "system/whole_number.hpp"
 
 namespace talvo {
 namespace {
@@ -42,11 +43,9 @@ const char* handle_meaning(Mode mode) {
 
 // Windows writes a handle in decimal; 0 is no window.
 std::optional<std::uintptr_t> decimal_handle(std::string_view text) {
-  std::uintptr_t handle = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, handle);
-  if (text.empty() || error != std::errc{} || stop != end || handle == 0) return std::nullopt;
-  return handle;
+  const std::optional<std::uint64_t> handle = whole_number(text);
+  if (!handle || *handle < 1 || *handle > UINTPTR_MAX) return std::nullopt;
+  return static_cast<std::uintptr_t>(*handle);
 }
 
 }  // namespace
