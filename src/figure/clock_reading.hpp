@@ -20,7 +20,7 @@ Real clock_reading(std::int32_t hundredths_of_day, Arith& arith) {
 // hour 0-23, minute and second 0-59, hundredths 0-99; the total is an exact integer.
 template <ArithBackend Arith>
 Real clock_reading(int hour, int minute, int second, int hundredths, Arith& arith) {
-  return clock_reading(((hour * 60 + minute) * 60 + second) * 100 + hundredths, arith);
+  return clock_reading(hundredths_of_day({hour, minute, second, hundredths}), arith);
 }
 
 template <ArithBackend Arith>

@@ -11,6 +11,11 @@ struct TimeOfDay {
   int hour = 0, minute = 0, second = 0, hundredths = 0;
 };
 
+// Hundredths since midnight, from 0 to 8,639,999.
+constexpr int hundredths_of_day(const TimeOfDay& t) {
+  return ((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths;
+}
+
 // The time of day `hundredths` after midnight, from 0 to 8,639,999.
 constexpr TimeOfDay time_of_day_of(int hundredths) {
   const int seconds = hundredths / 100;

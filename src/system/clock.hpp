@@ -34,7 +34,7 @@ class DayHundredths {
       local_ = zone_.local(now.seconds);
     }
     const TimeOfDay t = time_of_day_at(local_, now.nanoseconds);
-    return ((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths;
+    return hundredths_of_day(t);
   }
 
  private:
