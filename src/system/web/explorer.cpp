@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -50,9 +51,9 @@ class Explorer {
 
   // False, drawing nothing, where the view widened to the canvas leaves the Reals.
   bool begin(int width, int height) {
-    width_ = width;
-    height_ = height;
     shown_ = widened_to_aspect(figure.view, width, height);
+    per_column_ = (wide(shown_.x2) - wide(shown_.x1)) / (width - 1);
+    per_row_ = (wide(shown_.y2) - wide(shown_.y1)) / (height - 1);
     if (!is_finite(shown_)) return false;
     canvas_.emplace(arith_, shown_, width, height);
     s_ = ProgramState{};  // the points counted, and coloured, from the first again
@@ -85,16 +86,12 @@ class Explorer {
   // point, computed in double and rounded to Reals; false where that would leave
   // corners that are equal or not finite.
   bool pan(double columns, double rows) {
-    const double per_column = (wide(shown_.x2) - wide(shown_.x1)) / (width_ - 1);
-    const double per_row = (wide(shown_.y2) - wide(shown_.y1)) / (height_ - 1);
-    return take_view(wide(shown_.x1) - columns * per_column, wide(shown_.y1) + rows * per_row,
-                     wide(shown_.x2) - columns * per_column, wide(shown_.y2) + rows * per_row);
+    return take_view(wide(shown_.x1) - columns * per_column_, wide(shown_.y1) + rows * per_row_,
+                     wide(shown_.x2) - columns * per_column_, wide(shown_.y2) + rows * per_row_);
   }
   bool zoom(double factor, double column, double row) {
-    const double per_column = (wide(shown_.x2) - wide(shown_.x1)) / (width_ - 1);
-    const double per_row = (wide(shown_.y2) - wide(shown_.y1)) / (height_ - 1);
-    const double x = wide(shown_.x1) + column * per_column;
-    const double y = wide(shown_.y2) - row * per_row;
+    const double x = wide(shown_.x1) + column * per_column_;
+    const double y = wide(shown_.y2) - row * per_row_;
     return take_view(x - (x - wide(shown_.x1)) / factor, y - (y - wide(shown_.y1)) / factor,
                      x + (wide(shown_.x2) - x) / factor, y + (wide(shown_.y2) - y) / factor);
   }
@@ -112,8 +109,11 @@ class Explorer {
 
   SoftArith arith_;
   ProgramState s_;
-  int width_ = 1, height_ = 1;
   View shown_ = figure_default::view;
+  // The plane's width of a canvas column and height of a row in the shown view;
+  // before the first begin, infinite, as for a canvas of one pixel, so no move is taken.
+  double per_column_ = std::numeric_limits<double>::infinity();
+  double per_row_ = std::numeric_limits<double>::infinity();
   std::optional<Canvas> canvas_;
   bool diverged_ = false;
 };
