@@ -8,7 +8,6 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <optional>
 #include <system_error>
 
 #include "system/desktop/standard_streams.hpp"
@@ -45,9 +44,9 @@ void close_if_open(int& descriptor) {
   descriptor = -1;
 }
 
-// Waits for `descriptor` to become readable, for `timeout_ns` (none: no limit) at
-// most; false when the time ran out or a signal cut the wait short.
-bool becomes_readable(int descriptor, std::optional<std::uint64_t> timeout_ns) {
+// Waits for `descriptor` to become readable, for `timeout_ns` at most; false when
+// the time ran out or a signal cut the wait short.
+bool becomes_readable(int descriptor, std::uint64_t timeout_ns) {
   pollfd watch{descriptor, POLLIN, 0};
   return wait_for_ready(&watch, 1, timeout_ns) == 1;
 }
