@@ -4,7 +4,6 @@
 // the count of presents, and how the window's opening went.
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -14,6 +13,7 @@
 #include <utility>
 
 #include "display/frame.hpp"
+#include "time/monotonic_clock.hpp"
 
 namespace talvo {
 
@@ -57,7 +57,7 @@ class PresentCount {
  public:
   void begin() { begun_.fetch_add(1, std::memory_order_seq_cst); }
   void end() {
-    last_ns_.store(steady_ns(), std::memory_order_relaxed);
+    last_ns_.store(monotonic_ns(), std::memory_order_relaxed);
     done_.fetch_add(1, std::memory_order_release);
   }
 
@@ -66,12 +66,6 @@ class PresentCount {
   std::uint64_t last_ns() const { return last_ns_.load(std::memory_order_relaxed); }
 
  private:
-  static std::uint64_t steady_ns() {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
-  }
-
   std::atomic<std::uint64_t> begun_{0};
   std::atomic<std::uint64_t> done_{0};
   std::atomic<std::uint64_t> last_ns_{0};
