@@ -5,7 +5,6 @@
 // the window system's video calls.
 
 #include <concepts>
-#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -34,9 +33,6 @@ concept PlatformScreen = std::movable<S> &&
   // Whether someone other than the program destroyed the window; the program then
   // ends as if it had been closed. Safe to call from any thread.
   { screen.window_lost() } -> std::same_as<bool>;
-  // How many presents are done: what the last one showed is seen by the caller.
-  // Safe to call from any thread.
-  { screen.presents_done() } -> std::same_as<std::uint64_t>;
 };
 
 }  // namespace talvo

@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,7 +43,6 @@ class Screen {
 
   // As PlatformScreen says; a preview's window going takes the screen's along.
   bool window_lost() const;
-  std::uint64_t presents_done() const;
 
  private:
   struct DisplayThread;

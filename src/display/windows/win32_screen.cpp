@@ -104,7 +104,6 @@ struct Screen::DisplayThread {
 
   // Shared with the program's thread.
   WindowOpening opening;
-  PresentCount presents;
   std::atomic<bool> stopping{false};
   std::atomic<bool> window_lost{false};
   std::atomic<HWND> window{nullptr};
@@ -264,12 +263,10 @@ struct Screen::DisplayThread {
   // per refresh and no present.
   void present_what_changed() {
     if (!on_screen.take_changes()) return;
-    presents.begin();
     const HWND shown = window.load();
     const HDC dc = GetDC(shown);
     draw(dc, shown);
     ReleaseDC(shown, dc);
-    presents.end();
   }
 
   // A saver covers every monitor as they come, go or change: looked at each refresh,
@@ -385,7 +382,5 @@ Screen& Screen::operator=(Screen&&) noexcept = default;
 Screen::~Screen() = default;
 
 bool Screen::window_lost() const { return display_thread_->window_lost.load(); }
-
-std::uint64_t Screen::presents_done() const { return display_thread_->presents.done(); }
 
 }  // namespace talvo
