@@ -4,6 +4,7 @@
 // the count of presents, and how the window's opening went.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -124,6 +125,13 @@ class WindowOpening {
   std::string reason_;
   bool given_up_ = false;
 };
+
+// The period of a display refreshed `hz` times a second; 60 Hz where the display
+// does not tell (`hz` <= 0).
+constexpr std::chrono::nanoseconds refresh_period_of(int hz) {
+  constexpr int assumed_hz = 60;
+  return std::chrono::nanoseconds(1'000'000'000 / (hz > 0 ? hz : assumed_hz));
+}
 
 // Starts `display_thread.run()` on `display_thread.thread`; gives false, with why in
 // `reason`, when the system has no thread to give.

@@ -4,7 +4,6 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,8 +17,6 @@
 
 namespace talvo {
 namespace {
-
-constexpr int fallback_refresh_hz = 60;
 
 // SDL picks these by itself when no display is reachable; a run nobody can see is
 // refused unless asked for.
@@ -205,10 +202,7 @@ bool Screen::DisplayThread::requests_accepted() {
 
 auto Screen::DisplayThread::refresh_period(SDL_Window* window) -> SteadyClock::duration {
   SDL_DisplayMode mode{};
-  const int hz = SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0
-                     ? mode.refresh_rate
-                     : fallback_refresh_hz;
-  return std::chrono::nanoseconds(1'000'000'000 / hz);
+  return refresh_period_of(SDL_GetWindowDisplayMode(window, &mode) == 0 ? mode.refresh_rate : 0);
 }
 
 bool Screen::DisplayThread::fail(std::string_view what) {

@@ -23,7 +23,6 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr wchar_t window_class[] = L"talvo";
 // The icon's number among the program's resources.
 constexpr WORD program_icon = 1;
-constexpr int fallback_refresh_hz = 60;
 // Asks the display thread to look at its stop request now.
 constexpr UINT wake_message = WM_APP;
 
@@ -220,7 +219,7 @@ struct Screen::DisplayThread {
     const HDC dc = GetDC(shown);
     const int hz = GetDeviceCaps(dc, VREFRESH);
     ReleaseDC(shown, dc);
-    return std::chrono::nanoseconds(1'000'000'000 / (hz > 1 ? hz : fallback_refresh_hz));
+    return refresh_period_of(hz > 1 ? hz : 0);  // 0 and 1 stand for the hardware's default
   }
 
   bool fail(const char* what) {
