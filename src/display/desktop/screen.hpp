@@ -1,5 +1,5 @@
 #pragma once
-// The desktop's screen (a PlatformScreen): a window the desktop's size, a desktop
+// The desktop's screen (a PlatformScreen): a full-screen window, a desktop
 // window of any size, or a saver daemon's window. At each refresh its display thread
 // presents only when the frame or the palette changed or the window must be drawn
 // again.
@@ -15,7 +15,7 @@
 
 namespace talvo {
 
-// The whole desktop, a resizable window of its own among the others, or an existing
+// Full screen, a resizable window of its own among the others, or an existing
 // X window that a screen saver daemon hands over.
 enum class ScreenKind { full_screen, window, saver };
 
@@ -29,12 +29,14 @@ class Screen {
   // A saver daemon's X window; 0 for the root window.
   using HostWindow = std::uint64_t;
 
-  // Starts the display thread, which starts SDL's video and opens a borderless window
-  // of the desktop's size at (0, 0) with the mouse cursor hidden (full_screen), or a
-  // resizable window titled talvo of default_window_width x default_window_height,
-  // less where the desktop is smaller, centred on the desktop (window), or takes the X
-  // window `saver_window` as it is, following its size, hiding no cursor and hearing
-  // no keys from it (saver); then, as PlatformScreen says, calls `pump_events` at each
+  // Starts the display thread, which starts SDL's video and opens, with the mouse
+  // cursor hidden, a window over the monitor under the pointer where X11 tells of
+  // several, else over the desktop: full screen where the window manager or the
+  // compositor offers it, else borderless and unmanaged (full_screen); or a resizable
+  // window titled talvo of default_window_width x default_window_height, less where
+  // the desktop is smaller, centred on the desktop (window); or takes the X window
+  // `saver_window` as it is, following its size, hiding no cursor and hearing no keys
+  // from it (saver); then, as PlatformScreen says, calls `pump_events` at each
   // refresh and again as input comes between two refreshes, so that a key is heard at
   // once. A refresh made while the program draws may show a point a refresh late.
   // SDL's offscreen and dummy drivers count as no window unless SDL_VIDEODRIVER names
