@@ -8,14 +8,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "display/desktop/x11_question.hpp"
+
 namespace talvo::x11 {
 namespace {
 
 // The question's refusal is its answer, and nothing to note for the program.
-int ignore_refusal(Display*, XErrorEvent*) { return 0; }
-
 bool window_exists(Display* display, Window window) {
-  const auto earlier = XSetErrorHandler(ignore_refusal);
+  const auto earlier = XSetErrorHandler(pass_over);
   XWindowAttributes attributes{};
   const bool exists = XGetWindowAttributes(display, window, &attributes) != 0;
   XSetErrorHandler(earlier);
