@@ -71,7 +71,7 @@ void leave_out_wayland_without_a_session() {
 bool keep_off_a_compositor_without_a_seat(std::string& reason) {
   const bool any_driver = SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr;
   if (!any_driver && !named_in_video_driver_hint("wayland")) return true;
-  if (wayland::compositor_seat() != wayland::Seat::missing) return true;
+  if (!wayland::compositor_lacks_a_seat()) return true;
   const bool x11_may_serve = any_driver || named_in_video_driver_hint("x11");
   const char* display = SDL_getenv("DISPLAY");
   if (x11_may_serve && display != nullptr && *display != '\0') {

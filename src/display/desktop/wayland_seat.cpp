@@ -21,10 +21,10 @@ constexpr wl_registry_listener registry_listener{note_global, pass_over_removal}
 
 }  // namespace
 
-Seat compositor_seat() {
-  if (std::getenv("WAYLAND_SOCKET") != nullptr) return Seat::offered;
+bool compositor_lacks_a_seat() {
+  if (std::getenv("WAYLAND_SOCKET") != nullptr) return false;
   wl_display* display = wl_display_connect(nullptr);
-  if (display == nullptr) return Seat::no_compositor;
+  if (display == nullptr) return false;
   int seats = 0;
   wl_registry* registry = wl_display_get_registry(display);
   const bool answered = registry != nullptr &&
@@ -32,8 +32,7 @@ Seat compositor_seat() {
                         wl_display_roundtrip(display) >= 0;
   if (registry != nullptr) wl_registry_destroy(registry);
   wl_display_disconnect(display);
-  if (!answered) return Seat::no_compositor;
-  return seats > 0 ? Seat::offered : Seat::missing;
+  return answered && seats == 0;
 }
 
 }  // namespace talvo::wayland
