@@ -84,7 +84,7 @@ Screen::DisplayThread::~DisplayThread() {
 
 void Screen::DisplayThread::run() {
   const bool opened = open_window();
-  const bool showing = opening.decide(opened, reason);
+  const bool showing = opening.decide(opened, std::move(reason));
   eventfd_write(opened_descriptor, 1);
   if (showing) refresh_until_stopped();
   close_window();

@@ -133,7 +133,7 @@ struct Screen::DisplayThread {
 
   void run() {
     const bool made = open_window();
-    if (!opening.decide(made, reason)) return;
+    if (!opening.decide(made, std::move(reason))) return;
     refresh_until_stopped();
     if (!window_lost.load()) DestroyWindow(window.load());
   }
